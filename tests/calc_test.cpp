@@ -1,1 +1,306 @@
+// The calculator through its public contract: the load through a fake
+// profile reader, the amounts, and the 64 writes into a recording sink.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/calc.h"
+#include "platform/platform.h"
+
+namespace {
+
+// ---- A fake INI file behind the profile seam ------------------------------
+
+struct FakeFile {
+    std::map<std::pair<std::string, std::string>, std::string> values;  // UTF-8 section, key
+    std::vector<std::string> lookups;                                   // "section/key", UTF-8
+};
+FakeFile* gFile = nullptr;
+
+std::string fakeReader(const char* section, const char* key, const char* /*path*/) {
+    const std::string s = gbkToUtf8(section), k = gbkToUtf8(key);
+    gFile->lookups.push_back(s + "/" + k);
+    auto it = gFile->values.find({s, k});
+    return it == gFile->values.end() ? std::string() : it->second;
+}
+
+class LoadTest : public testing::Test {
+protected:
+    void SetUp() override { gFile = &file; }
+    void TearDown() override { gFile = nullptr; }
+    void set(const char* section, const char* key, const char* value) { file.values[{section, key}] = value; }
+    ContributionConfig load() {
+        ContributionConfig config;
+        loadContributionConfig(config, {"C:\\run\\Tarvesk.ini", fakeReader});
+        return config;
+    }
+    FakeFile file;
+};
+
+TEST_F(LoadTest, LooksUpTheTwentySixKeysInTheirFixedOrder) {
+    load();
+    const char* bases[] = {"养老基数", "医保基数", "生育基数", "工伤基数", "失业基数"};
+    const char* rates[] = {"养老.单位", "养老.个人", "医疗.单位", "医疗.个人",
+                           "生育.单位", "工伤.单位", "失业.单位", "失业.个人"};
+    std::vector<std::string> expected;
+    for (const char* tier : {"一档", "二档"}) {
+        for (const char* k : bases) expected.push_back(std::string(tier) + "基数/" + k);
+        for (const char* k : rates) expected.push_back(std::string(tier) + "费率/" + k);
+    }
+    EXPECT_EQ(file.lookups, expected);
+    ASSERT_EQ(configKeys().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::string(configKeys()[i].sectionLabel) + "/" + configKeys()[i].label, expected[i]);
+        EXPECT_EQ(gbkToUtf8(configKeys()[i].section) + "/" + gbkToUtf8(configKeys()[i].key), expected[i]);
+    }
+}
+
+TEST_F(LoadTest, BasesStayTextsAndRatesBecomeNumbers) {
+    set("一档基数", "养老基数", "  8000 元");
+    set("一档基数", "医保基数", "abc");
+    set("一档费率", "养老.单位", "0.16");
+    set("一档费率", "医疗.单位", "abc");
+    set("一档费率", "医疗.个人", "\xA3\xB0\xA3\xAE\xA3\xB0\xA3\xB2");  // full-width 0.02
+    set("二档费率", "失业.个人", "5e-3");
+    const ContributionConfig c = load();
+    EXPECT_EQ(c.tier1.pensionBase, "  8000 元");
+    EXPECT_EQ(c.tier1.medicalBase, "abc");
+    EXPECT_EQ(c.tier1.pensionEmployerRate, 0.16);
+    EXPECT_EQ(c.tier1.medicalEmployerRate, 0.0);
+    EXPECT_EQ(c.tier1.medicalPersonalRate, 0.02);
+    EXPECT_EQ(c.tier2.unemploymentPersonalRate, 0.005);
+    EXPECT_EQ(c.tier2.pensionBase, "");
+}
+
+TEST_F(LoadTest, EveryFieldIsOverwrittenSoAKeyThatWentAwayTurnsEmpty) {
+    set("一档基数", "养老基数", "8000");
+    set("二档费率", "养老.单位", "0.16");
+    ContributionConfig c = load();
+    ASSERT_EQ(c.tier1.pensionBase, "8000");
+    file.values.clear();
+    loadContributionConfig(c, {"C:\\run\\Tarvesk.ini", fakeReader});
+    EXPECT_EQ(c.tier1.pensionBase, "");
+    EXPECT_EQ(c.tier2.pensionEmployerRate, 0.0);
+}
+
+TEST_F(LoadTest, MissingTierTwoLeavesTierOneWhole) {
+    set("一档基数", "失业基数", "8000");
+    set("一档费率", "失业.个人", "0.005");
+    const ContributionConfig c = load();
+    EXPECT_EQ(c.tier1.unemploymentBase, "8000");
+    EXPECT_EQ(c.tier1.unemploymentPersonalRate, 0.005);
+    EXPECT_EQ(c.tier2.unemploymentBase, "");
+    EXPECT_EQ(c.tier2.unemploymentPersonalRate, 0.0);
+}
+
+TEST_F(LoadTest, APathOfBlanksReadsNothing) {
+    set("一档基数", "养老基数", "8000");
+    ContributionConfig c;
+    loadContributionConfig(c, {" \t\r\n", fakeReader});
+    EXPECT_TRUE(file.lookups.empty());
+    EXPECT_EQ(c.tier1.pensionBase, "");
+}
+
+TEST(ReleaseConfigTexts, EmptiesTheTenBasesAndKeepsTheRates) {
+    ContributionConfig c;
+    c.tier1.pensionBase = c.tier2.unemploymentBase = "8000";
+    c.tier2.injuryEmployerRate = 0.004;
+    releaseConfigTexts(c);
+    EXPECT_EQ(c.tier1.pensionBase, "");
+    EXPECT_EQ(c.tier2.unemploymentBase, "");
+    EXPECT_EQ(c.tier2.injuryEmployerRate, 0.004);
+}
+
+// ---- Amounts ----------------------------------------------------------------
+
+TEST(ContributionAmount, RoundsTheExtendedProductToCents) {
+    struct Case { const char* base; double rate; double expected; };
+    const Case cases[] = {
+        {"8000", 0.08, 640},
+        {"8000", 0.16, 1280},
+        {"6326.5", 0.08, 506.12},
+        {"12345.67", 0.0045, 55.56},   // 55.555515
+        {"", 0.16, 0},
+        {"abc", 0.16, 0},
+        {"8000", 0, 0},
+        {"0.5", 0.008, 0},             // 0.004 rounds to zero
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contributionAmount(c.base, c.rate), c.expected) << c.base << " x " << c.rate;
+    }
+}
+
+TierSettings allBases(const char* base) {
+    TierSettings t;
+    t.pensionBase = t.medicalBase = t.maternityBase = t.injuryBase = t.unemploymentBase = base;
+    return t;
+}
+
+TEST(ComputeTierAmounts, SumsAddTheRoundedAmounts) {
+    // Three personal products of 0.004 each: every amount rounds to 0, so the
+    // subtotal is 0, not round(0.012) = 0.01.
+    TierSettings t = allBases("0.5");
+    t.pensionPersonalRate = t.medicalPersonalRate = t.unemploymentPersonalRate = 0.008;
+    const TierAmounts a = computeTierAmounts(t);
+    EXPECT_EQ(a.pensionPersonal, 0.0);
+    EXPECT_EQ(a.personalSubtotal, 0.0);
+    EXPECT_EQ(a.total, 0.0);
+}
+
+TEST(ComputeTierAmounts, MaternityAndInjuryAreEmployerOnly) {
+    TierSettings t = allBases("8000");
+    t.maternityEmployerRate = 0.008;
+    t.injuryEmployerRate = 0.004;
+    const TierAmounts a = computeTierAmounts(t);
+    EXPECT_EQ(a.maternityEmployer, 64);
+    EXPECT_EQ(a.injuryEmployer, 32);
+    EXPECT_EQ(a.employerSubtotal, 96);
+    EXPECT_EQ(a.personalSubtotal, 0);
+    EXPECT_EQ(a.total, 96);
+}
+
+TEST(ComputeTierAmounts, BasesWithoutRatesGiveZeros) {
+    const TierAmounts a = computeTierAmounts(allBases("8000"));
+    for (double v : {a.pensionEmployer, a.pensionPersonal, a.medicalEmployer, a.medicalPersonal,
+                     a.maternityEmployer, a.injuryEmployer, a.unemploymentEmployer,
+                     a.unemploymentPersonal, a.employerSubtotal, a.personalSubtotal, a.total}) {
+        EXPECT_EQ(v, 0.0);
+    }
+}
+
+// ---- The table and its 64 writes ---------------------------------------------
+
+struct Write {
+    int row, column;
+    std::string text;  // UTF-8
+    bool operator==(const Write& o) const { return row == o.row && column == o.column && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& os, const Write& w) {
+    return os << "(" << w.row << "," << w.column << ") \"" << w.text << "\"";
+}
+
+class RecordingSink : public GridSink {
+public:
+    bool setCellText(int row, int column, const char* text) override {
+        writes.push_back({row, column, gbkToUtf8(text)});
+        return true;
+    }
+    bool setColumnWidth(int column, int width) override {
+        widths.emplace_back(column, width);
+        return true;
+    }
+    std::vector<Write> writes;
+    std::vector<std::pair<int, int>> widths;
+};
+
+ContributionConfig sampleConfig() {
+    ContributionConfig c;
+    c.tier1 = allBases("8000");
+    c.tier1.pensionEmployerRate = 0.16;
+    c.tier1.pensionPersonalRate = 0.08;
+    c.tier1.medicalEmployerRate = 0.095;
+    c.tier1.medicalPersonalRate = 0.02;
+    c.tier1.maternityEmployerRate = 0.008;
+    c.tier1.injuryEmployerRate = 0.004;
+    c.tier1.unemploymentEmployerRate = 0.005;
+    c.tier1.unemploymentPersonalRate = 0.005;
+    c.tier2 = c.tier1;
+    c.tier2.pensionBase = "6326.5";
+    c.tier2.medicalBase = "abc";
+    c.tier2.maternityBase = "";
+    c.tier2.injuryBase = "12345.67";
+    c.tier2.unemploymentBase = "4800";
+    c.tier2.injuryEmployerRate = 0.0045;
+    return c;
+}
+
+TEST(FillContributionGrid, WritesTheSixtyFourCellsInOrder) {
+    RecordingSink sink;
+    fillContributionGrid(sink, sampleConfig());
+    const std::vector<Write> expected = {
+        // pension
+        {0, 1, "养老保险"},
+        {1, 0, "基数"}, {2, 0, "8000"}, {3, 0, "6326.5"},
+        {1, 1, "单位交"}, {2, 1, "1280"}, {3, 1, "1012.24"},
+        {1, 2, "个人交"}, {2, 2, "640"}, {3, 2, "506.12"},
+        // medical
+        {0, 5, "医疗"}, {0, 6, "保险"},
+        {1, 4, "险种"}, {2, 4, "1"}, {3, 4, "2"},
+        {1, 5, "基数"}, {2, 5, "8000"}, {3, 5, "abc"},
+        {1, 6, "单位交"}, {2, 6, "760"}, {3, 6, "0"},
+        {1, 7, "个人交"}, {2, 7, "160"}, {3, 7, "0"},
+        // maternity
+        {0, 10, "生育"},
+        {1, 9, "险种"}, {2, 9, "1"}, {3, 9, "1"},
+        {1, 10, "基数"}, {2, 10, "8000"}, {3, 10, ""},
+        {1, 11, "单位交"}, {2, 11, "64"}, {3, 11, "0"},
+        // work injury
+        {0, 13, "工伤"}, {0, 14, "保险"},
+        {1, 13, "基数"}, {2, 13, "8000"}, {3, 13, "12345.67"},
+        {1, 14, "单位交"}, {2, 14, "32"}, {3, 14, "55.56"},
+        // unemployment
+        {0, 17, "失业保险"},
+        {1, 16, "基数"}, {2, 16, "8000"}, {3, 16, "4800"},
+        {1, 17, "单位交"}, {2, 17, "40"}, {3, 17, "24"},
+        {1, 18, "个人交"}, {2, 18, "40"}, {3, 18, "24"},
+        // sums
+        {0, 20, "单位"}, {1, 20, "小计"}, {2, 20, "2176"}, {3, 20, "1091.8"},
+        {0, 21, "个人"}, {1, 21, "小计"}, {2, 21, "840"}, {3, 21, "530.12"},
+        {0, 22, "缴费"}, {1, 22, "合计"}, {2, 22, "3016"}, {3, 22, "1621.92"},
+    };
+    ASSERT_EQ(sink.writes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(sink.writes[i], expected[i]) << "write #" << i;
+    }
+    EXPECT_TRUE(sink.widths.empty()) << "a fill sets no column width";
+}
+
+TEST(FillContributionGrid, NeverWritesSpacersOrTheOtherCells) {
+    RecordingSink sink;
+    fillContributionGrid(sink, ContributionConfig{});
+    bool written[kGridRows][kGridColumns] = {};
+    for (const Write& w : sink.writes) {
+        ASSERT_FALSE(written[w.row][w.column]) << w << " written twice";
+        written[w.row][w.column] = true;
+    }
+    const ContributionTable table = buildContributionTable(ContributionConfig{});
+    int unwritten = 0;
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            EXPECT_EQ(written[r][c], table.cells[r][c].has_value()) << "(" << r << "," << c << ")";
+            unwritten += !written[r][c];
+        }
+    }
+    EXPECT_EQ(unwritten, 28);
+    for (int spacer : {3, 8, 12, 15, 19}) {
+        for (int r = 0; r < kGridRows; ++r) EXPECT_FALSE(written[r][spacer]) << "spacer " << spacer;
+    }
+}
+
+TEST(FillContributionGrid, AnEmptyConfigShowsHeadersEmptyBasesAndZeros) {
+    const ContributionTable t = buildContributionTable(ContributionConfig{});
+    EXPECT_EQ(t.cells[2][0], "");
+    EXPECT_EQ(t.cells[3][22], "0");
+    EXPECT_EQ(gbkToUtf8(*t.cells[0][1]), "养老保险");
+}
+
+TEST(FillContributionGrid, TiersAreIndependent) {
+    ContributionConfig a = sampleConfig(), b = sampleConfig();
+    b.tier2.pensionBase = "99999";
+    b.tier2.medicalEmployerRate = 0.5;
+    const ContributionTable ta = buildContributionTable(a), tb = buildContributionTable(b);
+    for (int c = 0; c < kGridColumns; ++c) EXPECT_EQ(ta.cells[2][c], tb.cells[2][c]) << "column " << c;
+}
+
+TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {
+    RecordingSink sink;
+    setSpacerColumnWidths(sink);
+    const std::vector<std::pair<int, int>> expected = {{3, 10}, {8, 10}, {12, 10}, {15, 10}, {19, 10}};
+    EXPECT_EQ(sink.widths, expected);
+    EXPECT_TRUE(sink.writes.empty());
+}
+
+}  // namespace

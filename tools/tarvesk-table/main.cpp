@@ -1,1 +1,133 @@
-int main() { return 0; }
+// tarvesk-table: prints the table that the Tarvesk window shows for a given
+// Tarvesk.ini, or checks the file for the mistakes that users make.
+//
+//   tarvesk-table [--json] [--gbk] [--check] [FILE]
+//
+// FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
+// (or, with --check, nothing wrong); 1 the file cannot be opened, or --check
+// found a problem; 2 usage error.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "calc/calc.h"
+#include "check.h"
+#include "numtext/extended.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarvesk-table [--json] [--gbk] [--check] [FILE]\n"
+    "  Prints the 4 x 23 table that Tarvesk shows for FILE (default: Tarvesk.ini):\n"
+    "  4 lines of 23 tab-separated cells, in UTF-8.\n"
+    "  --json   one JSON array of 4 rows of 23 cells; null for a cell that is never written\n"
+    "  --gbk    print the cells' code-page-936 bytes as they are, not UTF-8\n"
+    "  --check  report what is wrong with FILE, one line each; exit 1 if anything is\n";
+
+struct Options {
+    bool json = false;
+    bool gbk = false;
+    bool check = false;
+    const char* file = "Tarvesk.ini";
+};
+
+int usageError(const char* message, const char* arg) {
+    std::fprintf(stderr, "tarvesk-table: %s%s\n%s", message, arg, kUsage);
+    return 2;
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (const char ch : utf8) {
+        const unsigned char c = ch;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                    out += escape;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void printTable(const ContributionTable& table, const Options& options) {
+    std::string out;
+    if (options.json) out += "[";
+    for (int row = 0; row < kGridRows; ++row) {
+        if (options.json) out += row ? ",\n [" : "[";
+        for (int column = 0; column < kGridColumns; ++column) {
+            const auto& cell = table.cells[row][column];
+            if (options.json) {
+                if (column) out += ", ";
+                out += cell ? jsonString(gbkToUtf8(*cell)) : "null";
+            } else {
+                if (column) out += '\t';
+                if (cell) out += options.gbk ? *cell : gbkToUtf8(*cell);
+            }
+        }
+        out += options.json ? "]" : "\n";
+    }
+    if (options.json) out += "]\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+bool readWholeFile(const char* path, std::string& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ext::resetFloatingPointUnit();
+    Options options;
+    bool haveFile = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--json") options.json = true;
+        else if (arg == "--gbk") options.gbk = true;
+        else if (arg == "--check") options.check = true;
+        else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
+        else if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option ", argv[i]);
+        else if (haveFile) return usageError("more than one FILE: ", argv[i]);
+        else { options.file = argv[i]; haveFile = true; }
+    }
+    if (options.json && options.gbk) return usageError("--json prints UTF-8 and cannot take --gbk", "");
+
+    std::string bytes;
+    if (!readWholeFile(options.file, bytes)) {
+        std::fprintf(stderr, "tarvesk-table: cannot open '%s': %s\n", options.file, std::strerror(errno));
+        return 1;
+    }
+    const ConfigSource source{absolutePath(options.file), platformProfileReader()};
+
+    if (options.check) {
+        const std::vector<std::string> findings = checkConfigFile(bytes, source);
+        for (const std::string& f : findings) std::printf("%s: %s\n", options.file, f.c_str());
+        if (findings.empty()) std::printf("%s: no problems found\n", options.file);
+        return findings.empty() ? 0 : 1;
+    }
+
+    ContributionConfig config;
+    loadContributionConfig(config, source);
+    printTable(buildContributionTable(config), options);
+    return 0;
+}

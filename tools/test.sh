@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: the native build under AddressSanitizer and UBSan, then
+# the 32-bit Windows build under Wine on a virtual display.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+bash tools/install-deps.sh
+JOBS=$(nproc)
+
+echo "== native build and tests (ASan, UBSan)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$JOBS"
+ctest --preset native -j "$JOBS"
+
+echo "== 32-bit Windows build and tests (Wine)"
+source tools/wine-env.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$JOBS"
+LANG=zh_CN.UTF-8 ctest --preset win32

@@ -1,0 +1,24 @@
+# Sourced by the run and test scripts: a Wine prefix of the project's own
+# (made once, ~12 s) and an X display (Xvfb, started here when none is set).
+# Leaves WINEPREFIX, WINEDEBUG and DISPLAY exported; stops its Xvfb on exit.
+
+export WINEPREFIX="${WINEPREFIX:-$ROOT/build/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  TARVESK_XVFB_PID=$!
+  trap 'kill $TARVESK_XVFB_PID 2>/dev/null || true' EXIT
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
