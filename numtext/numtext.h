@@ -7,6 +7,7 @@
 // once before using these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +26,21 @@
 //   "-0" -> -0.0        "1e400" -> +inf         "1e-400" -> 0
 //   "\xA3\xB1\xA3\xB2\xA3\xAE\xA3\xB5" (full-width 12.5) -> 12.5
 //   "5000\xD4\xAA" (5000 then a character) -> 5000
+// The result is correctly rounded for texts of any length; beyond the range of
+// a double it is an infinity or a zero of the text's sign. A view's text ends
+// at its end or at a zero byte, whichever comes first.
 double textToNumber(std::string_view text);
 double textToNumber(const char* text);
+
+// parseNumberPrefix: textToNumber's value, and how many bytes of the text its
+// number takes, blanks and full-width forms included (0 when the text holds no
+// number). For tools that explain a value to the user.
+//   "8000元" -> {8000, 4}    " \t1e" -> {1, 3}    "abc" -> {0, 0}    "-" -> {0, 0}
+struct NumberPrefix {
+    double value;
+    size_t length;
+};
+NumberPrefix parseNumberPrefix(std::string_view text);
 
 // roundToPlaces: x rounded to N decimal places, halves away from zero, with
 // 1e-12 added to the scaled magnitude before the cut (so a scaled value just
@@ -36,6 +50,9 @@ double textToNumber(const char* text);
 //   (0.125, 2) -> 0.13       (256.025, 2) -> 256.02 (-0.004, 2) -> -0.0
 //   (2.5) -> 3               (-2.5) -> -3          (2.499999999998) -> 2
 //   (1234.5, -1) -> 1230     (15, -1) -> 20        (12345.678, 1) -> 12345.7
+// Any int32_t is accepted. Powers of ten past 10^22 are nearly exact; where
+// x scaled by 10^N leaves the double range, x comes back unchanged, and where
+// 10^-N does, the result is zero of x's sign.
 double roundToPlaces(double x, int32_t places = 0);
 
 // numberToText: the value's exact decimal expansion rounded half away from

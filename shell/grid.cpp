@@ -1,1 +1,931 @@
-// placeholder
+#include "shell/grid.h"
+
+#include "shell/fonts.h"
+#include "shell/gbk.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = kGridRows;
+constexpr int kColumns = kGridColumns;
+constexpr int kLastRow = kRows - 1;
+constexpr int kLastColumn = kColumns - 1;
+constexpr int kFirstScrollableRow = 1;     // row 0 is the fixed header row
+constexpr int kFirstScrollableColumn = 1;  // column 0 is the fixed header column
+constexpr int kRowHeight = 30;
+constexpr int kInitialColumnWidth = 60;
+constexpr int kTextMargin = 3;             // pixels left of a cell's text
+constexpr int kScrollLinePixels = 20;      // one click on a scroll bar arrow
+constexpr int kWidestDrawnColumn = 1 << 20;
+
+constexpr COLORREF kGridLineColour = RGB(192, 192, 192);
+constexpr COLORREF kCellBackground = RGB(255, 255, 255);
+constexpr COLORREF kCellTextColour = RGB(0, 0, 0);
+constexpr COLORREF kBeyondCellsColour = RGB(255, 255, 255);
+constexpr COLORREF kSelectedBackground = RGB(51, 153, 255);
+constexpr COLORREF kSelectedTextColour = RGB(0, 0, 0);
+constexpr COLORREF kFocusFrameColour = RGB(0, 0, 0);
+constexpr int kFixedBackgroundSysColour = COLOR_BTNFACE;
+constexpr int kFixedTextSysColour = COLOR_WINDOWTEXT;
+
+constexpr UINT kCellTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+
+// Inclusive cell indexes.
+struct CellRange {
+    int top;
+    int left;
+    int bottom;
+    int right;
+};
+
+bool operator==(const CellRange& a, const CellRange& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+constexpr CellRange kEveryCell{0, 0, kLastRow, kLastColumn};
+
+enum class DragMode { none, cells, columns, rows };
+
+struct GridInfo {
+    HWND hwnd = nullptr;
+    std::array<std::array<std::string, kColumns>, kRows> texts;
+    std::array<int, kColumns> widths;
+    HFONT font = nullptr;                  // the system's message font
+    HFONT cjkFont = nullptr;               // for texts that font cannot show; may be `font` itself
+    bool ownsFont = false;
+    int editorHeight = 0;                  // one line of cjkFont, with room for the caret
+    int scrollX = 0;                       // pixels of the scrollable columns hidden on the left
+    int scrollY = 0;                       // pixels of the scrollable rows hidden above
+    GridCell focus{1, 1};
+    GridCell anchor{1, 1};                 // the fixed corner of a drag or shift-click
+    bool hasSelection = false;
+    CellRange selection{};
+    DragMode drag = DragMode::none;
+    HWND editor = nullptr;                 // null whenever no edit is running
+    GridCell editCell{};
+    WNDPROC editorBaseProc = nullptr;
+    bool updatingScrollBars = false;
+};
+
+GridInfo* gridInfo(HWND hwnd) {
+    return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+bool isCell(int row, int column) {
+    return row >= 0 && row <= kLastRow && column >= 0 && column <= kLastColumn;
+}
+
+bool isEditableCell(int row, int column) {
+    return row >= kFirstScrollableRow && row <= kLastRow && column >= kFirstScrollableColumn &&
+           column <= kLastColumn;
+}
+
+bool contains(const CellRange& range, int row, int column) {
+    return row >= range.top && row <= range.bottom && column >= range.left && column <= range.right;
+}
+
+CellRange spanning(GridCell a, GridCell b) {
+    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
+            std::max(a.column, b.column)};
+}
+
+bool shiftHeld() {
+    return GetKeyState(VK_SHIFT) < 0;
+}
+
+// Tabs between the cells of a row, CRLF between rows, none after the last.
+std::wstring rangeText(const GridInfo& g, const CellRange& range) {
+    std::wstring out;
+    for (int r = range.top; r <= range.bottom; ++r) {
+        if (r != range.top) out += L"\r\n";
+        for (int c = range.left; c <= range.right; ++c) {
+            if (c != range.left) out += L'\t';
+            out += widenGbk(g.texts[r][c]);
+        }
+    }
+    return out;
+}
+
+bool messageFontInfo(LOGFONTW& font) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
+        // Windows XP refuses the structure once it has the Vista field
+        // iPaddedBorderWidth at its end; ask again without it.
+        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return false;
+    }
+    font = metrics.lfMessageFont;
+    return true;
+}
+
+// True when the font selected into dc has a glyph for every character.
+bool drawsAll(HDC dc, const std::wstring& text) {
+    if (text.empty()) return true;
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+        return true;
+    }
+    return std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+}
+
+bool isAscii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t ch) { return ch < 0x80; });
+}
+
+void createFonts(GridInfo& g) {
+    LOGFONTW lf{};
+    if (messageFontInfo(lf)) g.font = CreateFontIndirectW(&lf);
+    g.ownsFont = g.font != nullptr;
+    if (!g.font) g.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    g.cjkFont = g.font;
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, g.font);
+    // Windows links CJK fonts to the message font itself. Wine does so only
+    // under a Chinese locale: elsewhere the message font maps to a Latin face
+    // and GBK texts come out as boxes.
+    if (!drawsAll(dc, L"\u4E00\u9669")) {  // 一 险
+        if (HFONT cjk = createChineseFont(g.font)) g.cjkFont = cjk;
+    }
+    SelectObject(dc, g.cjkFont);
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(dc, &tm)) g.editorHeight = tm.tmHeight + 2;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+void deleteFonts(GridInfo& g) {
+    if (g.cjkFont && g.cjkFont != g.font) DeleteObject(g.cjkFont);
+    if (g.ownsFont) DeleteObject(g.font);
+    g.font = g.cjkFont = nullptr;
+}
+
+// ---- Geometry -------------------------------------------------------------
+// The last pixel column and the last pixel row of every cell are its grid
+// lines. The header row and column stay put; the other cells move by the
+// scroll offsets.
+
+// The width that geometry uses. Any width is kept as given, but beyond a
+// million pixels all columns look alike, and the sums stay inside an int.
+int drawnWidth(const GridInfo& g, int column) {
+    return std::min(g.widths[column], kWidestDrawnColumn);
+}
+
+int totalWidth(const GridInfo& g) {
+    int sum = 0;
+    for (int c = 0; c < kColumns; ++c) sum += drawnWidth(g, c);
+    return sum;
+}
+
+int totalHeight() {
+    return kRows * kRowHeight;
+}
+
+int columnLeft(const GridInfo& g, int column) {
+    if (column < kFirstScrollableColumn) return 0;
+    int x = 0;
+    for (int c = 0; c < column; ++c) x += drawnWidth(g, c);
+    return x - g.scrollX;
+}
+
+int rowTop(const GridInfo& g, int row) {
+    if (row < kFirstScrollableRow) return 0;
+    return row * kRowHeight - g.scrollY;
+}
+
+RECT cellRect(const GridInfo& g, int row, int column) {
+    int left = columnLeft(g, column);
+    int top = rowTop(g, row);
+    return {left, top, left + drawnWidth(g, column), top + kRowHeight};
+}
+
+RECT clientRect(const GridInfo& g) {
+    RECT rc{};
+    GetClientRect(g.hwnd, &rc);
+    return rc;
+}
+
+// -1 when x lies left of the grid or beyond its last column.
+int columnAt(const GridInfo& g, int x) {
+    if (x < 0) return -1;
+    if (x < drawnWidth(g, 0)) return 0;
+    for (int c = kFirstScrollableColumn; c < kColumns; ++c) {
+        int left = columnLeft(g, c);
+        if (x >= left && x < left + drawnWidth(g, c)) return c;
+    }
+    return -1;
+}
+
+int rowAt(const GridInfo& g, int y) {
+    if (y < 0) return -1;
+    if (y < kRowHeight) return 0;
+    for (int r = kFirstScrollableRow; r < kRows; ++r) {
+        int top = rowTop(g, r);
+        if (y >= top && y < top + kRowHeight) return r;
+    }
+    return -1;
+}
+
+// While dragging, a pointer over the headers or outside the window still
+// names the nearest scrollable column or row.
+int dragColumnAt(const GridInfo& g, int x) {
+    int c = columnAt(g, x);
+    if (c >= kFirstScrollableColumn) return c;
+    return x < drawnWidth(g, 0) ? kFirstScrollableColumn : kLastColumn;
+}
+
+int dragRowAt(const GridInfo& g, int y) {
+    int r = rowAt(g, y);
+    if (r >= kFirstScrollableRow) return r;
+    return y < kRowHeight ? kFirstScrollableRow : kLastRow;
+}
+
+// ---- Scrolling --------------------------------------------------------------
+
+int maxScrollX(const GridInfo& g) {
+    RECT rc = clientRect(g);
+    return std::max(0, totalWidth(g) - static_cast<int>(rc.right));
+}
+
+int maxScrollY(const GridInfo& g) {
+    RECT rc = clientRect(g);
+    return std::max(0, totalHeight() - static_cast<int>(rc.bottom));
+}
+
+void updateScrollBars(GridInfo& g) {
+    // Showing or hiding a bar resizes the client area and sends WM_SIZE,
+    // which lands here again.
+    if (g.updatingScrollBars) return;
+    g.updatingScrollBars = true;
+
+    RECT rc = clientRect(g);
+    LONG style = GetWindowLongW(g.hwnd, GWL_STYLE);
+    int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    // The client area as it would be without either bar.
+    int width = rc.right + ((style & WS_VSCROLL) ? barWidth : 0);
+    int height = rc.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+
+    // One bar can make the other necessary; two rounds settle it.
+    bool needH = false;
+    bool needV = false;
+    for (int round = 0; round < 2; ++round) {
+        needH = totalWidth(g) > width - (needV ? barWidth : 0);
+        needV = totalHeight() > height - (needH ? barHeight : 0);
+    }
+    int viewWidth = std::max(0, width - (needV ? barWidth : 0) - drawnWidth(g, 0));
+    int viewHeight = std::max(0, height - (needH ? barHeight : 0) - kRowHeight);
+    int contentWidth = totalWidth(g) - drawnWidth(g, 0);
+    int contentHeight = totalHeight() - kRowHeight;
+    g.scrollX = needH ? std::clamp(g.scrollX, 0, std::max(0, contentWidth - viewWidth)) : 0;
+    g.scrollY = needV ? std::clamp(g.scrollY, 0, std::max(0, contentHeight - viewHeight)) : 0;
+
+    ShowScrollBar(g.hwnd, SB_HORZ, needH);
+    ShowScrollBar(g.hwnd, SB_VERT, needV);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (needH) {
+        si.nMax = contentWidth - 1;
+        si.nPage = static_cast<UINT>(viewWidth);
+        si.nPos = g.scrollX;
+        SetScrollInfo(g.hwnd, SB_HORZ, &si, TRUE);
+    }
+    if (needV) {
+        si.nMax = contentHeight - 1;
+        si.nPage = static_cast<UINT>(viewHeight);
+        si.nPos = g.scrollY;
+        SetScrollInfo(g.hwnd, SB_VERT, &si, TRUE);
+    }
+    g.updatingScrollBars = false;
+}
+
+void endEdit(GridInfo& g, bool commit);
+
+void scrollTo(GridInfo& g, int x, int y) {
+    x = std::clamp(x, 0, maxScrollX(g));
+    y = std::clamp(y, 0, maxScrollY(g));
+    if (x == g.scrollX && y == g.scrollY) return;
+    // The editor would be left behind by the cells; end the edit instead.
+    endEdit(g, true);
+    g.scrollX = x;
+    g.scrollY = y;
+    if (GetWindowLongW(g.hwnd, GWL_STYLE) & WS_HSCROLL) SetScrollPos(g.hwnd, SB_HORZ, x, TRUE);
+    if (GetWindowLongW(g.hwnd, GWL_STYLE) & WS_VSCROLL) SetScrollPos(g.hwnd, SB_VERT, y, TRUE);
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+}
+
+void ensureVisible(GridInfo& g, GridCell cell) {
+    RECT rc = clientRect(g);
+    RECT cr = cellRect(g, cell.row, cell.column);
+    int x = g.scrollX;
+    int y = g.scrollY;
+    if (cr.left < drawnWidth(g, 0)) x -= drawnWidth(g, 0) - cr.left;
+    else if (cr.right > rc.right) x += std::min(cr.right - rc.right, cr.left - drawnWidth(g, 0));
+    if (cr.top < kRowHeight) y -= kRowHeight - cr.top;
+    else if (cr.bottom > rc.bottom) y += std::min(cr.bottom - rc.bottom, cr.top - kRowHeight);
+    scrollTo(g, x, y);
+}
+
+int scrollTarget(HWND hwnd, int bar, int code, int pos, int page, int max) {
+    switch (code) {
+    case SB_LINEUP: return pos - kScrollLinePixels;
+    case SB_LINEDOWN: return pos + kScrollLinePixels;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return max;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        // The 16-bit position in wParam is too small for a long range; ask
+        // for the 32-bit one.
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_TRACKPOS;
+        return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : pos;
+    }
+    default: return pos;
+    }
+}
+
+// ---- Painting ---------------------------------------------------------------
+
+void fillSolid(HDC dc, const RECT& rc, COLORREF colour) {
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    // An opaque ExtTextOut with no text fills without creating a brush.
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+}
+
+void frameSolid(HDC dc, const RECT& rc, COLORREF colour) {
+    fillSolid(dc, {rc.left, rc.top, rc.right, rc.top + 1}, colour);
+    fillSolid(dc, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, colour);
+    fillSolid(dc, {rc.left, rc.top, rc.left + 1, rc.bottom}, colour);
+    fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, colour);
+}
+
+void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
+    bool fixed = !isEditableCell(row, column);
+    bool editing = g.editor && g.editCell.row == row && g.editCell.column == column;
+    bool selected = !editing && g.hasSelection && contains(g.selection, row, column);
+    COLORREF background = selected ? kSelectedBackground
+                          : fixed  ? GetSysColor(kFixedBackgroundSysColour)
+                                   : kCellBackground;
+    COLORREF foreground = selected ? kSelectedTextColour
+                          : fixed  ? GetSysColor(kFixedTextSysColour)
+                                   : kCellTextColour;
+
+    RECT inner{rc.left, rc.top, rc.right - 1, rc.bottom - 1};
+    fillSolid(dc, inner, background);
+    fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, kGridLineColour);
+    fillSolid(dc, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, kGridLineColour);
+
+    const std::string& text = g.texts[row][column];
+    if (!editing && !text.empty()) {
+        std::wstring wide = widenGbk(text);
+        RECT textRect{inner.left + kTextMargin, inner.top, inner.right - 1, inner.bottom};
+        // paintGrid has selected g.font.
+        bool fallback = g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide);
+        HGDIOBJ old = fallback ? SelectObject(dc, g.cjkFont) : nullptr;
+        SetTextColor(dc, foreground);
+        // DrawText clips to textRect, so long texts end at the cell's edge.
+        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textRect, kCellTextFormat);
+        if (old) SelectObject(dc, old);
+    }
+    if (row == g.focus.row && column == g.focus.column) frameSolid(dc, inner, kFocusFrameColour);
+}
+
+void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cells, const RECT& clip) {
+    RECT visible;
+    if (!IntersectRect(&visible, &area, &clip)) return;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    for (int r = cells.top; r <= cells.bottom; ++r) {
+        for (int c = cells.left; c <= cells.right; ++c) {
+            RECT rc = cellRect(g, r, c);
+            RECT overlap;
+            if (IntersectRect(&overlap, &rc, &visible)) drawCell(g, dc, r, c, rc);
+        }
+    }
+    RestoreDC(dc, saved);
+}
+
+// Draws `area` (client coordinates) of the grid into dc.
+void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
+    RECT rc = clientRect(g);
+    fillSolid(dc, area, kBeyondCellsColour);
+    HGDIOBJ oldFont = SelectObject(dc, g.font);
+    SetBkMode(dc, TRANSPARENT);
+    int fixedRight = std::min(static_cast<int>(rc.right), drawnWidth(g, 0));
+    int fixedBottom = std::min(static_cast<int>(rc.bottom), kRowHeight);
+    // Scrollable cells first, each part clipped to its own quarter, so that
+    // cells scrolled under the headers stay hidden.
+    drawCells(g, dc, area, {1, 1, kLastRow, kLastColumn}, {fixedRight, fixedBottom, rc.right, rc.bottom});
+    drawCells(g, dc, area, {0, 1, 0, kLastColumn}, {fixedRight, 0, rc.right, fixedBottom});
+    drawCells(g, dc, area, {1, 0, kLastRow, 0}, {0, fixedBottom, fixedRight, rc.bottom});
+    drawCells(g, dc, area, {0, 0, 0, 0}, {0, 0, fixedRight, fixedBottom});
+    SelectObject(dc, oldFont);
+}
+
+void invalidateCell(const GridInfo& g, int row, int column) {
+    RECT rc = cellRect(g, row, column);
+    InvalidateRect(g.hwnd, &rc, FALSE);
+}
+
+// ---- Selection and focus ----------------------------------------------------
+
+void setSelection(GridInfo& g, const CellRange& range) {
+    if (g.hasSelection && g.selection == range) return;
+    g.hasSelection = true;
+    g.selection = range;
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+}
+
+void setFocusCell(GridInfo& g, GridCell cell) {
+    if (cell.row == g.focus.row && cell.column == g.focus.column) return;
+    invalidateCell(g, g.focus.row, g.focus.column);
+    g.focus = cell;
+    invalidateCell(g, cell.row, cell.column);
+}
+
+// Makes `cell` the focus cell and the whole selection.
+void moveFocusTo(GridInfo& g, GridCell cell) {
+    cell.row = std::clamp(cell.row, kFirstScrollableRow, kLastRow);
+    cell.column = std::clamp(cell.column, kFirstScrollableColumn, kLastColumn);
+    setFocusCell(g, cell);
+    g.anchor = cell;
+    setSelection(g, spanning(cell, cell));
+    ensureVisible(g, cell);
+}
+
+void copySelection(GridInfo& g) {
+    if (!g.hasSelection) return;
+    std::wstring text;
+    try {
+        text = rangeText(g, g.selection);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!OpenClipboard(g.hwnd)) return;
+    EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* p = GlobalLock(mem)) {
+            std::memcpy(p, text.c_str(), bytes);
+            GlobalUnlock(mem);
+            // On success the clipboard owns the memory.
+            if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+        } else {
+            GlobalFree(mem);
+        }
+    }
+    CloseClipboard();
+}
+
+// ---- In-place editor --------------------------------------------------------
+
+RECT editorRect(const GridInfo& g) {
+    RECT rc = cellRect(g, g.editCell.row, g.editCell.column);
+    // Inside the focus frame, so the frame stays visible around the editor.
+    RECT inside{rc.left + 1, rc.top + 1, rc.right - 2, rc.bottom - 2};
+    // A single-line EDIT draws its text at the top: a box one line high,
+    // centred in the cell, keeps the text where the cell shows it.
+    int height = inside.bottom - inside.top;
+    if (g.editorHeight > 0 && g.editorHeight < height) {
+        inside.top += (height - g.editorHeight) / 2;
+        inside.bottom = inside.top + g.editorHeight;
+    }
+    return inside;
+}
+
+void placeEditor(GridInfo& g) {
+    if (!g.editor) return;
+    RECT rc = editorRect(g);
+    SetWindowPos(g.editor, nullptr, rc.left, rc.top, std::max(0L, rc.right - rc.left),
+                 std::max(0L, rc.bottom - rc.top), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK editorProc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Opens the editor on the focus cell with `text`, the caret at its end.
+void beginEdit(GridInfo& g, const std::wstring& text) {
+    if (g.editor || !isEditableCell(g.focus.row, g.focus.column)) return;
+    ensureVisible(g, g.focus);
+    g.editCell = g.focus;
+    RECT rc = editorRect(g);
+    HWND editor = CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL,
+                                  rc.left, rc.top, std::max(0L, rc.right - rc.left),
+                                  std::max(0L, rc.bottom - rc.top), g.hwnd, nullptr,
+                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(g.hwnd, GWLP_HINSTANCE)),
+                                  nullptr);
+    if (!editor) return;
+    // The user may type any text, so the editor takes the font that has CJK glyphs.
+    SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
+    SendMessageW(editor, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(kTextMargin - 1, 0));
+    g.editorBaseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc)));
+    g.editor = editor;
+    invalidateCell(g, g.editCell.row, g.editCell.column);
+    SetFocus(editor);
+    int end = GetWindowTextLengthW(editor);
+    SendMessageW(editor, EM_SETSEL, end, end);
+}
+
+void endEdit(GridInfo& g, bool commit) {
+    HWND editor = g.editor;
+    if (!editor) return;
+    // Cleared first: destroying the editor takes its focus away, and that
+    // WM_KILLFOCUS must not commit a second time.
+    g.editor = nullptr;
+    if (commit) {
+        int length = GetWindowTextLengthW(editor);
+        std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+        int got = GetWindowTextW(editor, &text[0], length + 1);
+        text.resize(static_cast<size_t>(std::max(got, 0)));
+        g.texts[g.editCell.row][g.editCell.column] = narrowToGbk(text);
+    }
+    // Without this the focus would go nowhere once the editor is gone.
+    if (GetFocus() == editor) SetFocus(g.hwnd);
+    DestroyWindow(editor);
+    invalidateCell(g, g.editCell.row, g.editCell.column);
+}
+
+void moveFocusForward(GridInfo& g) {
+    GridCell next = g.focus;
+    if (next.column < kLastColumn) {
+        ++next.column;
+    } else if (next.row < kLastRow) {
+        ++next.row;
+        next.column = kFirstScrollableColumn;
+    }
+    moveFocusTo(g, next);
+}
+
+LRESULT CALLBACK editorProc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam) {
+    GridInfo* g = gridInfo(GetParent(editor));
+    if (!g || !g->editorBaseProc) return DefWindowProcW(editor, msg, wParam, lParam);
+    WNDPROC base = g->editorBaseProc;
+    switch (msg) {
+    case WM_GETDLGCODE:
+        // Like the grid itself: Tab stays here, Shift+Tab goes to the parent.
+        if (shiftHeld()) break;
+        return CallWindowProcW(base, editor, msg, wParam, lParam) | DLGC_WANTTAB;
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB && !shiftHeld() && g->editor == editor) {
+            endEdit(*g, true);
+            moveFocusForward(*g);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\t') return 0;  // a single-line EDIT would beep
+        break;
+    case WM_KILLFOCUS: {
+        LRESULT result = CallWindowProcW(base, editor, msg, wParam, lParam);
+        if (g->editor == editor) endEdit(*g, true);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(base, editor, msg, wParam, lParam);
+}
+
+// ---- Message handlers -------------------------------------------------------
+
+LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
+    GridInfo* g = new (std::nothrow) GridInfo;
+    if (!g) return FALSE;
+    g->hwnd = hwnd;
+    g->widths.fill(kInitialColumnWidth);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+    return DefWindowProcW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
+}
+
+LRESULT onCreate(GridInfo& g) {
+    createFonts(g);
+    updateScrollBars(g);
+    return 0;
+}
+
+void onDestroy(GridInfo& g) {
+    // The editor goes with us; what it holds is dropped, not committed.
+    g.editor = nullptr;
+    g.drag = DragMode::none;
+}
+
+void onNcDestroy(HWND hwnd, GridInfo* g) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    deleteFonts(*g);
+    delete g;
+}
+
+void onPaint(GridInfo& g) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(g.hwnd, &ps);
+    if (!dc) return;
+    const RECT& area = ps.rcPaint;
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width > 0 && height > 0) {
+        // Drawn off screen first, so a repaint does not flicker.
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+        if (bitmap) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            SetViewportOrgEx(memory, -area.left, -area.top, nullptr);
+            paintGrid(g, memory, area);
+            SetViewportOrgEx(memory, 0, 0, nullptr);
+            BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        } else {
+            paintGrid(g, dc, area);
+        }
+        if (memory) DeleteDC(memory);
+    }
+    EndPaint(g.hwnd, &ps);
+}
+
+void onPrintClient(GridInfo& g, HDC dc) {
+    paintGrid(g, dc, clientRect(g));
+}
+
+LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
+    if (!isCell(row, column)) return FALSE;
+    try {
+        g.texts[row][column] = text ? text : "";
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    invalidateCell(g, row, column);
+    UpdateWindow(g.hwnd);
+    return TRUE;
+}
+
+LRESULT onSetColumnWidth(GridInfo& g, int column, int width) {
+    if (column < 0 || column > kLastColumn || width < 0) return FALSE;
+    g.widths[column] = width;
+    updateScrollBars(g);
+    placeEditor(g);
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+    UpdateWindow(g.hwnd);
+    return TRUE;
+}
+
+LRESULT onGetCellText(const GridInfo& g, int row, int column, std::string* out) {
+    if (!isCell(row, column) || !out) return FALSE;
+    try {
+        *out = g.texts[row][column];
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT onGetColumnWidth(const GridInfo& g, int column) {
+    return (column < 0 || column > kLastColumn) ? -1 : g.widths[column];
+}
+
+LRESULT onGetSelection(const GridInfo& g, RECT* out) {
+    if (!out) return FALSE;
+    if (!g.hasSelection) {
+        *out = {};
+        return FALSE;
+    }
+    *out = {g.selection.left, g.selection.top, g.selection.right, g.selection.bottom};
+    return TRUE;
+}
+
+LRESULT onGetTextLength(const GridInfo& g) {
+    try {
+        return static_cast<LRESULT>(rangeText(g, kEveryCell).size());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+LRESULT onGetText(const GridInfo& g, size_t capacity, wchar_t* buffer) {
+    if (capacity == 0 || !buffer) return 0;
+    buffer[0] = L'\0';
+    try {
+        std::wstring all = rangeText(g, kEveryCell);
+        size_t n = std::min(all.size(), capacity - 1);
+        std::memcpy(buffer, all.data(), n * sizeof(wchar_t));
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void onSize(GridInfo& g) {
+    updateScrollBars(g);
+    placeEditor(g);
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+}
+
+void onScroll(GridInfo& g, int bar, int code) {
+    RECT rc = clientRect(g);
+    if (bar == SB_HORZ) {
+        int page = std::max(1, static_cast<int>(rc.right) - drawnWidth(g, 0));
+        scrollTo(g, scrollTarget(g.hwnd, bar, code, g.scrollX, page, maxScrollX(g)), g.scrollY);
+    } else {
+        int page = std::max(1, static_cast<int>(rc.bottom) - kRowHeight);
+        scrollTo(g, g.scrollX, scrollTarget(g.hwnd, bar, code, g.scrollY, page, maxScrollY(g)));
+    }
+}
+
+void onLButtonDown(GridInfo& g, int x, int y, UINT keys) {
+    // Taking the focus also commits an edit that is running.
+    if (GetFocus() != g.hwnd) SetFocus(g.hwnd);
+    endEdit(g, true);
+    int row = rowAt(g, y);
+    int column = columnAt(g, x);
+    if (!isCell(row, column)) return;
+
+    if (row == 0 && column == 0) {
+        setSelection(g, kEveryCell);
+        g.drag = DragMode::none;
+        return;
+    }
+    if (row == 0) {
+        g.anchor = {kFirstScrollableRow, column};
+        setFocusCell(g, g.anchor);
+        setSelection(g, {0, column, kLastRow, column});
+        g.drag = DragMode::columns;
+    } else if (column == 0) {
+        g.anchor = {row, kFirstScrollableColumn};
+        setFocusCell(g, g.anchor);
+        setSelection(g, {row, 0, row, kLastColumn});
+        g.drag = DragMode::rows;
+    } else {
+        GridCell cell{row, column};
+        if (keys & MK_SHIFT) {
+            g.anchor = g.focus;
+        } else {
+            g.anchor = cell;
+            setFocusCell(g, cell);
+        }
+        setSelection(g, spanning(g.anchor, cell));
+        g.drag = DragMode::cells;
+    }
+    SetCapture(g.hwnd);
+}
+
+void onMouseMove(GridInfo& g, int x, int y) {
+    if (g.drag == DragMode::none || GetCapture() != g.hwnd) return;
+    switch (g.drag) {
+    case DragMode::cells:
+        setSelection(g, spanning(g.anchor, {dragRowAt(g, y), dragColumnAt(g, x)}));
+        break;
+    case DragMode::columns: {
+        int column = dragColumnAt(g, x);
+        setSelection(g, {0, std::min(g.anchor.column, column), kLastRow, std::max(g.anchor.column, column)});
+        break;
+    }
+    case DragMode::rows: {
+        int row = dragRowAt(g, y);
+        setSelection(g, {std::min(g.anchor.row, row), 0, std::max(g.anchor.row, row), kLastColumn});
+        break;
+    }
+    case DragMode::none:
+        break;
+    }
+}
+
+void onLButtonUp(GridInfo& g) {
+    g.drag = DragMode::none;
+    if (GetCapture() == g.hwnd) ReleaseCapture();
+}
+
+void onLButtonDblClk(GridInfo& g, int x, int y, UINT keys) {
+    int row = rowAt(g, y);
+    int column = columnAt(g, x);
+    if (!isEditableCell(row, column)) {
+        // The headers select as on a single click and open no editor.
+        onLButtonDown(g, x, y, keys);
+        return;
+    }
+    if (GetFocus() != g.hwnd) SetFocus(g.hwnd);
+    endEdit(g, true);
+    moveFocusTo(g, {row, column});
+    beginEdit(g, widenGbk(g.texts[row][column]));
+}
+
+void onKeyDown(GridInfo& g, UINT key) {
+    GridCell f = g.focus;
+    switch (key) {
+    case VK_LEFT: moveFocusTo(g, {f.row, f.column - 1}); break;
+    case VK_RIGHT: moveFocusTo(g, {f.row, f.column + 1}); break;
+    case VK_UP: moveFocusTo(g, {f.row - 1, f.column}); break;
+    case VK_DOWN: moveFocusTo(g, {f.row + 1, f.column}); break;
+    case VK_TAB:
+        if (!shiftHeld()) moveFocusForward(g);
+        break;
+    case VK_F2: beginEdit(g, widenGbk(g.texts[f.row][f.column])); break;
+    default: break;
+    }
+}
+
+constexpr wchar_t kCtrlA = 0x01;
+constexpr wchar_t kCtrlC = 0x03;
+
+void onChar(GridInfo& g, WPARAM ch, LPARAM lParam) {
+    if (g.editor) {
+        // Characters already queued for the grid when the editor opened.
+        SendMessageW(g.editor, WM_CHAR, ch, lParam);
+        return;
+    }
+    if (ch == kCtrlA) {
+        setSelection(g, kEveryCell);
+    } else if (ch == kCtrlC) {
+        copySelection(g);
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        beginEdit(g, std::wstring(1, static_cast<wchar_t>(ch)));
+    }
+}
+
+LRESULT onGetDlgCode(const MSG* msg) {
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+    // Shift+Tab belongs to the dialog manager, which moves to the previous control.
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && shiftHeld()) code &= ~DLGC_WANTTAB;
+    return code;
+}
+
+LRESULT onCtlColorEdit(HDC dc) {
+    SetTextColor(dc, kCellTextColour);
+    SetBkColor(dc, kCellBackground);
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) return onNcCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    GridInfo* g = gridInfo(hwnd);
+    if (!g) return DefWindowProcW(hwnd, msg, wParam, lParam);
+
+    int packedRow = static_cast<short>(LOWORD(wParam));
+    int packedColumn = static_cast<short>(HIWORD(wParam));
+    switch (msg) {
+    case WM_CREATE: return onCreate(*g);
+    case WM_DESTROY: onDestroy(*g); return 0;
+    case WM_NCDESTROY:
+        onNcDestroy(hwnd, g);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: onPaint(*g); return 0;
+    case WM_PRINTCLIENT: onPrintClient(*g, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_SIZE: onSize(*g); return 0;
+    case WM_HSCROLL: onScroll(*g, SB_HORZ, LOWORD(wParam)); return 0;
+    case WM_VSCROLL: onScroll(*g, SB_VERT, LOWORD(wParam)); return 0;
+    case WM_LBUTTONDOWN: onLButtonDown(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
+    case WM_LBUTTONDBLCLK: onLButtonDblClk(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
+    case WM_MOUSEMOVE: onMouseMove(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: onLButtonUp(*g); return 0;
+    case WM_CAPTURECHANGED: g->drag = DragMode::none; return 0;
+    case WM_KEYDOWN: onKeyDown(*g, static_cast<UINT>(wParam)); return 0;
+    case WM_CHAR: onChar(*g, wParam, lParam); return 0;
+    case WM_GETDLGCODE: return onGetDlgCode(reinterpret_cast<const MSG*>(lParam));
+    case WM_CTLCOLOREDIT: return onCtlColorEdit(reinterpret_cast<HDC>(wParam));
+    case WM_GETTEXTLENGTH: return onGetTextLength(*g);
+    case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));
+    case WM_SETTEXT: return FALSE;  // the content comes only through the cells
+    case WM_SETFONT: return 0;      // the cells always use the message font
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(g->font);
+    case GRIDM_SETCELLTEXT: return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
+    case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
+    case GRIDM_GETCELLTEXT:
+        return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
+    case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
+    case GRIDM_GETSELECTION: return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
+    case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
+    case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+bool registerGridClass(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = gridWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kGridClassName;
+    if (RegisterClassExW(&wc)) return true;
+    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}

@@ -1,1 +1,720 @@
+// The grid control, driven in-process through its messages. The windows are
+// real ones, so under Wine these tests need an X display.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calc/calc.h"
+#include "shell/grid.h"
+
+namespace {
+
+constexpr int kWidth = 1133;
+constexpr int kHeight = 125;
+constexpr int kRowHeight = 30;
+constexpr int kLastColumn = kGridColumns - 1;
+
+// Code-page-936 bytes.
+const char kYangLao[] = "\xD1\xF8\xC0\xCF";                      // 养老
+const char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保险
+
+LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::string describe(const RECT& r) {
+    return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " +
+           std::to_string(r.top) + ".." + std::to_string(r.bottom);
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::wstring windowText(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(hwnd, &s[0], n + 1)));
+    return s;
+}
+
+std::wstring clipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"<clipboard not opened>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+class GridTest : public ::testing::Test {
+protected:
+    // One top-level window for the whole suite: under Wine's X11 driver
+    // destroying a top-level window can wait up to two seconds for the window
+    // manager, and a bare X server has none.
+    static void SetUpTestSuite() {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        ASSERT_TRUE(registerGridClass(instance));
+        ASSERT_TRUE(registerGridClass(instance)) << "a second registration is not an error";
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = hostProc;
+        wc.hInstance = instance;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = L"GridTestHost";
+        RegisterClassExW(&wc);
+        host = CreateWindowExW(0, L"GridTestHost", L"grid test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                               0, 0, 1200, 300, nullptr, nullptr, instance, nullptr);
+        ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
+        ShowWindow(host, SW_SHOW);
+        SetForegroundWindow(host);
+        pumpMessages();
+    }
+
+    static void TearDownTestSuite() {
+        DestroyWindow(host);
+        host = nullptr;
+        pumpMessages();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(host, nullptr);
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        grid = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 20,
+                               kWidth, kHeight, host, nullptr, instance, nullptr);
+        ASSERT_NE(grid, nullptr);
+        button = CreateWindowExW(0, L"BUTTON", L"other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 500, 160, 200, 30,
+                                 host, nullptr, instance, nullptr);
+        ASSERT_NE(button, nullptr);
+        SetFocus(grid);
+        pumpMessages();
+        ASSERT_EQ(GetFocus(), grid) << "the test windows cannot take the focus";
+    }
+
+    void TearDown() override {
+        if (IsWindow(grid)) DestroyWindow(grid);
+        if (IsWindow(button)) DestroyWindow(button);
+        pumpMessages();
+    }
+
+    // The five spacer columns at 10 pixels, as the program sets them.
+    void setSpacerWidths() {
+        GridWindowSink sink(grid);
+        setSpacerColumnWidths(sink);
+    }
+
+    POINT cellCentre(GridCell cell) const {
+        int left = 0;
+        for (int c = 0; c < cell.column; ++c) left += gridColumnWidth(grid, c);
+        return {left + gridColumnWidth(grid, cell.column) / 2, cell.row * kRowHeight + kRowHeight / 2};
+    }
+
+    void mouse(UINT msg, GridCell cell, WPARAM keys) {
+        POINT p = cellCentre(cell);
+        SendMessageW(grid, msg, keys, MAKELPARAM(p.x, p.y));
+    }
+
+    void drag(GridCell from, GridCell to, WPARAM keys = 0) {
+        mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | keys);
+        mouse(WM_MOUSEMOVE, to, MK_LBUTTON | keys);
+        mouse(WM_LBUTTONUP, to, keys);
+    }
+
+    void click(GridCell cell, WPARAM keys = 0) { drag(cell, cell, keys); }
+
+    void doubleClick(GridCell cell) {
+        click(cell);
+        mouse(WM_LBUTTONDBLCLK, cell, MK_LBUTTON);
+        mouse(WM_LBUTTONUP, cell, 0);
+    }
+
+    void typeInto(HWND target, const std::wstring& text) {
+        for (wchar_t ch : text) SendMessageW(target, WM_CHAR, ch, 1);
+    }
+
+    std::string cellText(int row, int column) {
+        std::string text = "<unread>";
+        EXPECT_TRUE(gridCellText(grid, row, column, text)) << row << "," << column;
+        return text;
+    }
+
+    std::wstring wholeText() {
+        LRESULT n = SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(
+            SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
+        return text;
+    }
+
+    RECT selection() {
+        RECT r{-9, -9, -9, -9};
+        gridSelection(grid, r);
+        return r;
+    }
+
+    static HWND host;
+    HWND grid = nullptr;
+    HWND button = nullptr;
+};
+
+HWND GridTest::host = nullptr;
+
+// ---- The two operations ----------------------------------------------------
+
+TEST_F(GridTest, SetCellTextChangesOnlyCellsInsideTheGrid) {
+    struct Case {
+        int row, column;
+        bool ok;
+    };
+    const Case cases[] = {
+        {4, 0, false}, {0, 23, false}, {-1, 0, false}, {0, -1, false}, {100000, 1, false}, {1, -65536, false},
+        {0, 0, true},  {3, 22, true},  {0, 5, true},   {2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cell (" + std::to_string(c.row) + "," + std::to_string(c.column) + ")");
+        std::wstring before = wholeText();
+        ValidateRect(grid, nullptr);
+        EXPECT_EQ(gridSetCellText(grid, c.row, c.column, "x"), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(cellText(c.row, c.column), "x");
+            gridSetCellText(grid, c.row, c.column, "");
+        } else {
+            EXPECT_EQ(wholeText(), before);
+            EXPECT_FALSE(GetUpdateRect(grid, nullptr, FALSE)) << "a refused write repainted";
+        }
+    }
+    std::string untouched = "keep";
+    EXPECT_FALSE(gridCellText(grid, 4, 0, untouched));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST_F(GridTest, SetColumnWidthKeepsExactlyTheGivenWidth) {
+    struct Case {
+        int column, width;
+        bool ok;
+    };
+    const Case cases[] = {
+        {3, 10, true}, {0, 0, true}, {22, 1, true}, {5, 300, true}, {3, -1, false}, {23, 10, false}, {-1, 10, false},
+    };
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int c = 0; c < kGridColumns; ++c) w.push_back(gridColumnWidth(grid, c));
+        return w;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("width (" + std::to_string(c.column) + "," + std::to_string(c.width) + ")");
+        std::vector<int> expected = widths();
+        if (c.ok) expected[c.column] = c.width;
+        EXPECT_EQ(gridSetColumnWidth(grid, c.column, c.width), c.ok);
+        EXPECT_EQ(widths(), expected);
+    }
+    EXPECT_EQ(gridColumnWidth(grid, 23), -1);
+    EXPECT_EQ(gridColumnWidth(grid, 1), 60) << "an untouched column keeps its first width";
+}
+
+TEST_F(GridTest, CellTextsAreKeptByteForByte) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"empty text empties", "", ""},
+        {"null is the empty text", nullptr, ""},
+        {"ampersand", "a&b&", "a&b&"},
+        {"leading and trailing spaces", "  8000  ", "  8000  "},
+        {"number text not reformatted", "1280.50", "1280.50"},
+        {"GBK", kYangLaoBaoXian, kYangLaoBaoXian},
+        {"lone GBK lead byte", "\x81", "\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gridSetCellText(grid, 2, 4, "old"));
+        ASSERT_TRUE(gridSetCellText(grid, 2, 4, c.text));
+        EXPECT_EQ(cellText(2, 4), c.stored);
+    }
+}
+
+TEST_F(GridTest, SinkForwardsBothOperations) {
+    GridWindowSink sink(grid);
+    EXPECT_TRUE(sink.setCellText(1, 1, kYangLao));
+    EXPECT_FALSE(sink.setCellText(4, 0, "x"));
+    EXPECT_TRUE(sink.setColumnWidth(3, 10));
+    EXPECT_FALSE(sink.setColumnWidth(23, 10));
+    EXPECT_EQ(cellText(1, 1), kYangLao);
+    EXPECT_EQ(gridColumnWidth(grid, 3), 10);
+
+    GridWindowSink nowhere(nullptr);
+    EXPECT_FALSE(nowhere.setCellText(1, 1, "x"));
+    EXPECT_FALSE(nowhere.setColumnWidth(3, 10));
+}
+
+// ---- The whole table as window text ---------------------------------------
+
+TEST_F(GridTest, WindowTextIsTheTableInTabsAndLines) {
+    gridSetCellText(grid, 0, 0, "A");
+    gridSetCellText(grid, 1, 22, kYangLaoBaoXian);
+    gridSetCellText(grid, 3, 22, "z&");
+    const std::wstring tabs(kLastColumn, L'\t');
+    const std::wstring expected = L"A" + tabs + L"\r\n" + tabs + L"养老保险\r\n" + tabs + L"\r\n" + tabs + L"z&";
+    EXPECT_EQ(SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
+    EXPECT_EQ(wholeText(), expected);
+    EXPECT_EQ(windowText(grid), expected);
+
+    EXPECT_FALSE(SendMessageW(grid, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ignored")));
+    EXPECT_EQ(wholeText(), expected);
+}
+
+TEST_F(GridTest, WindowTextHonoursTheBufferSize) {
+    gridSetCellText(grid, 0, 0, kYangLaoBaoXian);
+    const std::wstring all = wholeText();
+    const size_t capacities[] = {0, 1, 2, 3, 5, all.size(), all.size() + 1, all.size() + 10};
+    for (size_t capacity : capacities) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        std::vector<wchar_t> buffer(capacity + 4, L'#');
+        LRESULT n = SendMessageW(grid, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
+        size_t copied = capacity == 0 ? 0 : std::min(all.size(), capacity - 1);
+        EXPECT_EQ(n, static_cast<LRESULT>(copied));
+        EXPECT_EQ(std::wstring(buffer.data(), copied), all.substr(0, copied));
+        if (capacity > 0) {
+            EXPECT_EQ(buffer[copied], L'\0');
+        }
+        for (size_t i = capacity; i < buffer.size(); ++i) {
+            EXPECT_EQ(buffer[i], L'#') << "written past the end at " << i;
+        }
+    }
+}
+
+// ---- Scroll bars ------------------------------------------------------------
+
+TEST_F(GridTest, ScrollBarsOnlyWhenTheCellsDoNotFit) {
+    auto style = [&] { return GetWindowLongW(grid, GWL_STYLE); };
+    EXPECT_TRUE(style() & WS_HSCROLL) << "23 columns of 60 pixels are wider than the grid";
+
+    setSpacerWidths();
+    EXPECT_FALSE(style() & WS_HSCROLL) << "1130 pixels of columns fit";
+    EXPECT_FALSE(style() & WS_VSCROLL) << "120 pixels of rows fit";
+    RECT rc;
+    GetClientRect(grid, &rc);
+    EXPECT_EQ(rc.right, kWidth - 2);
+    EXPECT_EQ(rc.bottom, kHeight - 2);
+
+    gridSetColumnWidth(grid, 22, 62);  // 1132 pixels: one too many
+    EXPECT_TRUE(style() & WS_HSCROLL);
+    gridSetColumnWidth(grid, 22, 61);
+    EXPECT_FALSE(style() & WS_HSCROLL);
+}
+
+TEST_F(GridTest, FocusOnAHiddenColumnScrollsItIntoView) {
+    ASSERT_TRUE(GetWindowLongW(grid, GWL_STYLE) & WS_HSCROLL);
+    click({1, 20});
+    for (int i = 0; i < 5; ++i) SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    GridCell focus = gridFocusCell(grid);
+    EXPECT_EQ(focus.column, 22);
+
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(grid, SB_HORZ, &si));
+    EXPECT_EQ(si.nPos, si.nMax - static_cast<int>(si.nPage) + 1) << "scrolled to the end";
+
+    // The last column now ends at the client's right edge, where a click must find it.
+    RECT rc;
+    GetClientRect(grid, &rc);
+    SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.right - 5, 45));
+    SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 5, 45));
+    focus = gridFocusCell(grid);
+    EXPECT_EQ(focus.row, 1);
+    EXPECT_EQ(focus.column, 22);
+}
+
+// ---- Selection and keys -----------------------------------------------------
+
+TEST_F(GridTest, MouseSelectsCellsBlocksRowsAndColumns) {
+    setSpacerWidths();
+    struct Case {
+        const char* name;
+        GridCell press, release;
+        WPARAM keys;
+        RECT selected;  // left/right = columns, top/bottom = rows, inclusive
+        GridCell focus;
+    };
+    // Each case starts from a click on (1,1).
+    const Case cases[] = {
+        {"one cell", {2, 5}, {2, 5}, 0, {5, 2, 5, 2}, {2, 5}},
+        {"block", {1, 2}, {3, 4}, 0, {2, 1, 4, 3}, {1, 2}},
+        {"block dragged up and left", {3, 4}, {1, 2}, 0, {2, 1, 4, 3}, {3, 4}},
+        {"drag stops at the header row", {3, 3}, {0, 3}, 0, {3, 1, 3, 3}, {3, 3}},
+        {"drag stops at the header column", {2, 3}, {2, 0}, 0, {1, 2, 3, 2}, {2, 3}},
+        {"shift-click extends from the focus cell", {3, 4}, {3, 4}, MK_SHIFT, {1, 1, 4, 3}, {1, 1}},
+        {"row-0 cell selects its column", {0, 5}, {0, 5}, 0, {5, 0, 5, 3}, {1, 5}},
+        {"drag along row 0 selects columns", {0, 5}, {0, 7}, 0, {5, 0, 7, 3}, {1, 5}},
+        {"column-0 cell selects its row", {2, 0}, {2, 0}, 0, {0, 2, 22, 2}, {2, 1}},
+        {"corner selects every cell", {0, 0}, {0, 0}, 0, {0, 0, 22, 3}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click({1, 1});
+        drag(c.press, c.release, c.keys);
+        RECT got = selection();
+        EXPECT_TRUE(sameRect(got, c.selected)) << "selected " << describe(got);
+        GridCell focus = gridFocusCell(grid);
+        EXPECT_EQ(focus.row, c.focus.row);
+        EXPECT_EQ(focus.column, c.focus.column);
+        EXPECT_EQ(GetCapture(), nullptr) << "the mouse was not released";
+    }
+}
+
+TEST_F(GridTest, KeysMoveTheFocusCellWithinTheOrdinaryCells) {
+    setSpacerWidths();
+    struct Case {
+        GridCell from;
+        UINT key;
+        GridCell to;
+    };
+    const Case cases[] = {
+        {{1, 1}, VK_LEFT, {1, 1}},   {{1, 1}, VK_UP, {1, 1}},      {{1, 1}, VK_DOWN, {2, 1}},
+        {{2, 5}, VK_RIGHT, {2, 6}},  {{3, 22}, VK_RIGHT, {3, 22}}, {{3, 22}, VK_DOWN, {3, 22}},
+        {{2, 5}, VK_TAB, {2, 6}},    {{1, 22}, VK_TAB, {2, 1}},    {{3, 22}, VK_TAB, {3, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " from (" + std::to_string(c.from.row) + "," +
+                     std::to_string(c.from.column) + ")");
+        click(c.from);
+        SendMessageW(grid, WM_KEYDOWN, c.key, 0);
+        GridCell focus = gridFocusCell(grid);
+        EXPECT_EQ(focus.row, c.to.row);
+        EXPECT_EQ(focus.column, c.to.column);
+        RECT single{c.to.column, c.to.row, c.to.column, c.to.row};
+        EXPECT_TRUE(sameRect(selection(), single)) << "the selection follows the focus cell";
+    }
+}
+
+TEST_F(GridTest, TabIsKeptButShiftTabIsLeftToTheParent) {
+    setSpacerWidths();
+    MSG tab{grid, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_TRUE(SendMessageW(grid, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTTAB);
+    LRESULT plain = SendMessageW(grid, WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ(plain & (DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB),
+              DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB);
+
+    BYTE keys[256];
+    ASSERT_TRUE(GetKeyboardState(keys));
+    BYTE shifted[256];
+    std::copy(keys, keys + 256, shifted);
+    shifted[VK_SHIFT] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(shifted));
+    click({2, 5});
+    EXPECT_FALSE(SendMessageW(grid, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTTAB);
+    SendMessageW(grid, WM_KEYDOWN, VK_TAB, 0);
+    GridCell focus = gridFocusCell(grid);
+    SetKeyboardState(keys);
+    EXPECT_EQ(focus.row, 2);
+    EXPECT_EQ(focus.column, 5) << "Shift+Tab moved the focus cell";
+}
+
+TEST_F(GridTest, CtrlASelectsAllAndCtrlCCopiesTheBlock) {
+    setSpacerWidths();
+    gridSetCellText(grid, 1, 1, "a");
+    gridSetCellText(grid, 1, 2, kYangLao);
+    gridSetCellText(grid, 2, 2, "&b ");
+    gridSetCellText(grid, 3, 3, "outside");
+
+    drag({1, 1}, {2, 2});
+    SendMessageW(grid, WM_CHAR, 0x03, 0);  // Ctrl+C as TranslateMessage delivers it
+    EXPECT_EQ(clipboardText(), L"a\t养老\r\n\t&b ");
+
+    SendMessageW(grid, WM_CHAR, 0x01, 0);  // Ctrl+A
+    RECT all{0, 0, kLastColumn, 3};
+    EXPECT_TRUE(sameRect(selection(), all)) << describe(selection());
+    EXPECT_EQ(gridEditor(grid), nullptr) << "a control character started an edit";
+    SendMessageW(grid, WM_CHAR, 0x03, 0);
+    EXPECT_EQ(clipboardText(), wholeText());
+}
+
+// ---- Editing in place -------------------------------------------------------
+
+TEST_F(GridTest, DoubleClickEditsOnlyOrdinaryCells) {
+    setSpacerWidths();
+    struct Case {
+        GridCell cell;
+        bool edits;
+    };
+    const Case cases[] = {{{2, 1}, true}, {{1, 22}, true}, {{0, 5}, false}, {{2, 0}, false}, {{0, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cell (" + std::to_string(c.cell.row) + "," + std::to_string(c.cell.column) + ")");
+        doubleClick(c.cell);
+        HWND editor = gridEditor(grid);
+        EXPECT_EQ(editor != nullptr, c.edits);
+        if (editor) {
+            EXPECT_EQ(GetFocus(), editor);
+            EXPECT_EQ(GetParent(editor), grid);
+            SetFocus(grid);
+            EXPECT_EQ(gridEditor(grid), nullptr);
+        }
+    }
+}
+
+TEST_F(GridTest, EditStartsAndCommitsOnFocusLoss) {
+    setSpacerWidths();
+    enum class Start { doubleClick, f2, typing };
+    struct Case {
+        const char* name;
+        Start start;
+        GridCell cell;
+        std::wstring opened;  // the editor's text once open
+        std::wstring typed;
+        std::string stored;   // GBK bytes
+    };
+    const Case cases[] = {
+        {"double-click keeps the text", Start::doubleClick, {2, 1}, L"old", L" 养老", "old \xD1\xF8\xC0\xCF"},
+        {"F2 keeps the text", Start::f2, {1, 4}, L"old", L"&1", "old&1"},
+        {"a typed character replaces the text", Start::typing, {2, 3}, L"x", L"保险", "x\xB1\xA3\xCF\xD5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gridSetCellText(grid, c.cell.row, c.cell.column, "old");
+        switch (c.start) {
+        case Start::doubleClick: doubleClick(c.cell); break;
+        case Start::f2:
+            click(c.cell);
+            SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
+            break;
+        case Start::typing:
+            click(c.cell);
+            SendMessageW(grid, WM_CHAR, L'x', 1);
+            break;
+        }
+        HWND editor = gridEditor(grid);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(windowText(editor), c.opened);
+        typeInto(editor, c.typed);
+        EXPECT_EQ(cellText(c.cell.row, c.cell.column), "old") << "stored before the edit ended";
+
+        SetFocus(button);
+        EXPECT_EQ(gridEditor(grid), nullptr);
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_EQ(GetFocus(), button);
+        EXPECT_EQ(cellText(c.cell.row, c.cell.column), c.stored);
+        SetFocus(grid);
+    }
+}
+
+TEST_F(GridTest, TabInTheEditorCommitsAndMovesRight) {
+    setSpacerWidths();
+    doubleClick({2, 1});
+    HWND editor = gridEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, L"7");
+    SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(gridEditor(grid), nullptr);
+    EXPECT_EQ(GetFocus(), grid) << "the focus went nowhere when the editor closed";
+    EXPECT_EQ(cellText(2, 1), "7");
+    GridCell focus = gridFocusCell(grid);
+    EXPECT_EQ(focus.row, 2);
+    EXPECT_EQ(focus.column, 2);
+}
+
+TEST_F(GridTest, SurvivesMessagesInAnyOrder) {
+    setSpacerWidths();
+    // Mouse messages without a press, far outside, and with the capture lost.
+    SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    SendMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-300, 32000));
+    SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1132, 124));
+    SendMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(-1, -1));
+    mouse(WM_LBUTTONDOWN, {2, 2}, MK_LBUTTON);
+    ReleaseCapture();
+    mouse(WM_MOUSEMOVE, {3, 9}, MK_LBUTTON);
+    RECT one{2, 2, 2, 2};
+    EXPECT_TRUE(sameRect(selection(), one)) << "dragged on after losing the capture";
+    SendMessageW(grid, WM_GETTEXT, 10, 0);
+    SendMessageW(grid, WM_HSCROLL, SB_THUMBTRACK, 0);
+    SendMessageW(grid, WM_VSCROLL, SB_BOTTOM, 0);
+
+    // A column as wide as an int allows, scrolled to its end and back.
+    EXPECT_TRUE(gridSetColumnWidth(grid, 21, INT_MAX));
+    EXPECT_EQ(gridColumnWidth(grid, 21), INT_MAX);
+    SendMessageW(grid, WM_HSCROLL, SB_BOTTOM, 0);
+    UpdateWindow(grid);
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_LEFT, 0);
+    UpdateWindow(grid);
+    EXPECT_TRUE(gridSetColumnWidth(grid, 21, 60));
+    EXPECT_FALSE(GetWindowLongW(grid, GWL_STYLE) & WS_HSCROLL);
+
+    // Both operations and more keys while an edit is open.
+    doubleClick({2, 2});
+    HWND editor = gridEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    SendMessageW(grid, WM_CHAR, L'q', 1);  // queued for the grid before the editor opened
+    EXPECT_TRUE(gridSetCellText(grid, 2, 2, "from the file"));
+    EXPECT_TRUE(gridSetColumnWidth(grid, 2, 80));
+    SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
+    EXPECT_EQ(gridEditor(grid), editor) << "a second editor was opened";
+    EXPECT_EQ(windowText(editor), L"q");
+
+    // Gone while editing: no commit, no crash.
+    doubleClick({3, 5});
+    ASSERT_NE(gridEditor(grid), nullptr);
+    DestroyWindow(grid);
+    pumpMessages();
+    EXPECT_FALSE(IsWindow(grid));
+    EXPECT_FALSE(gridSetCellText(grid, 1, 1, "x"));
+
+    // Gone while holding the mouse.
+    HWND other = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, host, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SendMessageW(other, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(90, 45));
+    EXPECT_EQ(GetCapture(), other);
+    DestroyWindow(other);
+    pumpMessages();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+// The client area as WM_PRINTCLIENT draws it, one 0x00RRGGBB value a pixel.
+struct Snapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    COLORREF at(int x, int y) const {
+        uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+Snapshot printClient(HWND hwnd) {
+    Snapshot s;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    s.width = rc.right;
+    s.height = rc.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = s.width;
+    bi.bmiHeader.biHeight = -s.height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc && dib) {
+        HGDIOBJ old = SelectObject(dc, dib);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        s.pixels.assign(p, p + static_cast<size_t>(s.width) * s.height);
+        SelectObject(dc, old);
+    }
+    if (dib) DeleteObject(dib);
+    if (dc) DeleteDC(dc);
+    return s;
+}
+
+// How many pixel columns inside the cell at (left, top) hold dark text.
+int inkedColumns(const Snapshot& s, int left, int top) {
+    int count = 0;
+    for (int x = left + 1; x < left + 58; ++x) {
+        for (int y = top + 1; y < top + 28; ++y) {
+            COLORREF c = s.at(x, y);
+            if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// The dark pixels of the cell at (left, top), row by row.
+std::vector<bool> inkMask(const Snapshot& s, int left, int top) {
+    std::vector<bool> mask;
+    for (int y = top + 1; y < top + 28; ++y) {
+        for (int x = left + 1; x < left + 58; ++x) {
+            COLORREF c = s.at(x, y);
+            mask.push_back(GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100);
+        }
+    }
+    return mask;
+}
+
+std::string hex(COLORREF c) {
+    char buf[16];
+    wsprintfA(buf, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
+
+TEST_F(GridTest, DrawsCellsHeadersLinesSelectionAndFocus) {
+    setSpacerWidths();
+    gridSetCellText(grid, 1, 6, "&");
+    gridSetCellText(grid, 1, 7, "&&");
+    gridSetCellText(grid, 1, 9, "\xD1\xF8");   // 养
+    gridSetCellText(grid, 1, 10, "\xCF\xD5");  // 险
+    click({2, 5});
+    Snapshot s = printClient(grid);
+    ASSERT_EQ(s.width, kWidth - 2);
+    ASSERT_FALSE(s.pixels.empty());
+
+    // Columns 0..4 are 60, 60, 60, 10, 60 pixels: column 5 starts at 250.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF blue = RGB(51, 153, 255);
+    const COLORREF white = RGB(255, 255, 255);
+    const COLORREF line = RGB(192, 192, 192);
+    struct Probe {
+        const char* what;
+        int x, y;
+        COLORREF colour;
+    };
+    const Probe probes[] = {
+        {"corner cell", 30, 10, face},
+        {"row-0 cell", 280, 10, face},
+        {"column-0 cell", 30, 75, face},
+        {"ordinary cell", 90, 45, white},
+        {"spacer cell", 184, 75, white},
+        {"selected cell", 270, 75, blue},
+        {"focus frame, top left", 250, 60, RGB(0, 0, 0)},
+        {"focus frame, bottom right", 308, 88, RGB(0, 0, 0)},
+        {"vertical grid line", 59, 45, line},
+        {"vertical grid line in the header", 59, 10, line},
+        {"horizontal grid line", 90, 29, line},
+        {"last row's bottom line", 90, 119, line},
+        {"below the last row", 90, 121, white},
+        {"beyond the last column", 1130, 10, white},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(hex(s.at(p.x, p.y)), hex(p.colour)) << p.what << " at " << p.x << "," << p.y;
+    }
+
+    // "&" is no prefix: "&&" shows two of them, wider than the one of "&".
+    EXPECT_GT(inkedColumns(s, 370, 30), inkedColumns(s, 310, 30)) << "\"&&\" was drawn as a prefixed \"&\"";
+    EXPECT_GT(inkedColumns(s, 310, 30), 0) << "\"&\" was not drawn";
+
+    // Two Chinese characters look different; two missing-glyph boxes do not.
+    // Columns 9 and 10 start at 440 and 500.
+    EXPECT_GT(inkedColumns(s, 440, 30), 0);
+    EXPECT_TRUE(inkMask(s, 440, 30) != inkMask(s, 500, 30))
+        << "Chinese drawn as boxes (ANSI code page " << GetACP() << ")";
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// app: the process from start to end — its state, the exit routines, the
+// fatal error, the two handlers, and the start-up sequence that runs them.
+//
+//   int WINAPI WinMain(...) { return runTarvesk(instance); }
+//
+// Start: fix the run directory (the folder of Tarvesk.exe, e.g. "C:\Payroll")
+// and make it the current directory; reset the FPU (64-bit significand,
+// round to nearest, exceptions masked); register releaseConfigTexts; load the
+// main window hidden, run the creation handler, then show it; run the message
+// loop; run the exit routines; exit with the quit message's code (0).
+// A fatal error shows an error box with no owner and ends the process with
+// exit code -1, without running the exit routines.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "calc/calc.h"
+
+// The folder that holds the executable, without a trailing separator, or ""
+// when the module path holds no "\" ("C:\Tarvesk.exe" gives "C:"). Scans the
+// path in the ANSI code page, so a trail byte 0x5C never counts as "\".
+//   "C:\\Payroll\\Tarvesk.exe" -> "C:\\Payroll"
+std::string runDirectoryFromModulePath(const std::string& modulePath);
+std::string getRunDirectory();
+
+// Exit routines run in registration order at the orderly shutdown; a routine
+// is registered at most once.
+using ExitRoutine = void (*)();
+void registerExitRoutine(ExitRoutine routine);
+void runExitRoutines();
+
+// Shows `message` (code-page-936 bytes) in an error box with no owner, then
+// ends the process with exit code -1. Never returns.
+[[noreturn]] void fatalError(const char* message);
+
+// The program's one configuration record and where it is read from.
+ContributionConfig& contributionConfig();
+ConfigSource configSource();
+
+// The quit rule: called when the main window has been destroyed; once the
+// message loop runs, it posts the quit message with code 0.
+void onMainWindowDestroyed();
+
+// The two handlers.
+void onMainWindowCreated(HWND grid);   // load, spacer widths, first fill
+void onRefreshClicked(HWND grid);      // load, fill
+
+int runTarvesk(HINSTANCE instance);

@@ -1,0 +1,150 @@
+// grid: the table control that shows the contribution table.
+//
+// A window class of our own with a fixed size of 4 rows x 23 columns. Row 0
+// and column 0 are fixed header cells; rows 1..3 x columns 1..22 are ordinary
+// cells that the user can select and edit in place. Rows are 30 pixels high,
+// columns start 60 pixels wide. Every cell holds a text of code-page-936
+// (GBK) bytes, empty at creation; the grid keeps its own copy of each text.
+// Drawing and the editor convert with code page 936 named explicitly, so the
+// table reads the same whatever the system's ANSI code page.
+//
+//   registerGridClass(instance);
+//   HWND grid = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE |
+//                               WS_TABSTOP | WS_BORDER, 10, 20, 1133, 125,
+//                               parent, (HMENU)id, instance, nullptr);
+//   gridSetColumnWidth(grid, 3, 10);            // -> true
+//   gridSetCellText(grid, 1, 1, "\xD1\xF8\xC0\xCF");   // "养老" -> true
+//   gridSetCellText(grid, 4, 0, "x");           // -> false, nothing changes
+//
+//   GridWindowSink sink(grid);
+//   fillContributionGrid(sink, config);         // calc writes through messages
+//
+// Scroll bars appear only when the rows or the columns do not fit the client
+// area: 18 x 60 + 5 x 10 = 1130 pixels of columns and 120 pixels of rows fit
+// a 1133 x 125 grid with WS_BORDER, so it shows none.
+//
+// The user: a click selects one cell and makes it the focus cell; a drag
+// selects a block; a shift-click extends the selection from the focus cell.
+// A click on a cell of row 0 selects its column (rows 0..3), on a cell of
+// column 0 its row (columns 0..22), on the corner (0,0) every cell. The focus
+// cell always lies in rows 1..3, columns 1..22. Arrow keys and Tab move it
+// (Tab to the right, then on to column 1 of the next row); Shift+Tab is left
+// to the parent. Ctrl+A selects every cell; Ctrl+C copies the selection as
+// CF_UNICODETEXT, cells separated by tabs, rows by CRLF. Both arrive as the
+// control characters 0x01 and 0x03 that TranslateMessage makes of them.
+// Double-click, F2 or a printable character on the focus cell opens an
+// in-place EDIT; typing replaces the text with that character. The text is
+// stored back (as code page 936) when the editor loses the focus. Enter and
+// Esc are left to the main window's message loop.
+//
+// WM_GETTEXT / WM_GETTEXTLENGTH give the whole table as UTF-16: the 23 cells
+// of a row separated by tabs, rows separated by CRLF, no CRLF after row 3.
+// The usual rules hold: at most wParam - 1 characters and a NUL are copied,
+// the result is the count copied. Another process reads the table by sending
+// WM_GETTEXT (GetWindowText does not ask a window of another process).
+// WM_SETTEXT is ignored (returns FALSE).
+//
+// Cell texts are drawn in the system's message font; WM_SETFONT is ignored
+// and WM_GETFONT returns that font. A text with characters that font has no
+// glyphs for (Chinese, under Wine with a non-Chinese locale) is drawn in the
+// same size by a face that has them, and the editor always uses that face.
+#pragma once
+
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+#include "calc/calc.h"
+
+inline constexpr wchar_t kGridClassName[] = L"TarveskGrid";
+
+// Registers the class once per process. True when it is registered, also
+// when it already was.
+bool registerGridClass(HINSTANCE instance);
+
+// Messages. A cell is packed into wParam as MAKEWPARAM(row, column), each
+// read back as a signed 16-bit number, so (-1, 0) stays out of range.
+enum : UINT {
+    // wParam: cell; lParam: const char* GBK text, null = empty.
+    // -> TRUE, the text copied byte for byte and that cell repainted at once;
+    //    FALSE when the cell lies outside the grid (nothing changes).
+    GRIDM_SETCELLTEXT = WM_USER + 0x100,
+    // wParam: column; lParam: width in pixels.
+    // -> TRUE, exactly that width (0 and 10 are kept as they are), scroll
+    //    bars worked out again, the whole grid repainted; FALSE when the
+    //    column lies outside 0..22 or the width is negative.
+    GRIDM_SETCOLUMNWIDTH,
+    // wParam: cell; lParam: std::string* that receives the GBK bytes.
+    // -> TRUE; FALSE (and the string untouched) outside the grid. In-process.
+    GRIDM_GETCELLTEXT,
+    // wParam: column. -> its width in pixels, or -1 outside 0..22.
+    GRIDM_GETCOLUMNWIDTH,
+    // lParam: RECT* that receives the selected block as inclusive cell
+    // indexes: left/right = first/last column, top/bottom = first/last row.
+    // -> TRUE; FALSE when nothing is selected (the RECT is then zeroed).
+    GRIDM_GETSELECTION,
+    // -> MAKELRESULT(row, column) of the focus cell.
+    GRIDM_GETFOCUSCELL,
+    // -> the in-place editor's HWND while a cell is being edited, else null.
+    GRIDM_GETEDITOR,
+};
+
+inline WPARAM gridCellParam(int row, int column) {
+    // Anything beyond 16 bits is out of range anyway: send -1 rather than
+    // let it wrap into a valid index.
+    auto narrow = [](int v) { return (v < SHRT_MIN || v > SHRT_MAX) ? -1 : v; };
+    return MAKEWPARAM(static_cast<WORD>(narrow(row)), static_cast<WORD>(narrow(column)));
+}
+
+inline bool gridSetCellText(HWND grid, int row, int column, const char* text) {
+    return SendMessageW(grid, GRIDM_SETCELLTEXT, gridCellParam(row, column),
+                        reinterpret_cast<LPARAM>(text)) != FALSE;
+}
+
+inline bool gridSetColumnWidth(HWND grid, int column, int width) {
+    return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                        static_cast<LPARAM>(width)) != FALSE;
+}
+
+inline bool gridCellText(HWND grid, int row, int column, std::string& text) {
+    return SendMessageW(grid, GRIDM_GETCELLTEXT, gridCellParam(row, column),
+                        reinterpret_cast<LPARAM>(&text)) != FALSE;
+}
+
+inline int gridColumnWidth(HWND grid, int column) {
+    return static_cast<int>(SendMessageW(grid, GRIDM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+inline bool gridSelection(HWND grid, RECT& cells) {
+    return SendMessageW(grid, GRIDM_GETSELECTION, 0, reinterpret_cast<LPARAM>(&cells)) != FALSE;
+}
+
+struct GridCell {
+    int row;
+    int column;
+};
+
+inline GridCell gridFocusCell(HWND grid) {
+    LRESULT r = SendMessageW(grid, GRIDM_GETFOCUSCELL, 0, 0);
+    return {static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r))};
+}
+
+inline HWND gridEditor(HWND grid) {
+    return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETEDITOR, 0, 0));
+}
+
+// The grid as calc's sink: both operations become the messages above.
+class GridWindowSink : public GridSink {
+public:
+    explicit GridWindowSink(HWND grid) : grid_(grid) {}
+    bool setCellText(int row, int column, const char* text) override {
+        return gridSetCellText(grid_, row, column, text);
+    }
+    bool setColumnWidth(int column, int width) override {
+        return gridSetColumnWidth(grid_, column, width);
+    }
+
+private:
+    HWND grid_;
+};

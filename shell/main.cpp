@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "shell/app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    return runTarvesk(instance);
+}

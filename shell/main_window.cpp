@@ -1,0 +1,289 @@
+#include "shell/main_window.h"
+
+#include <new>
+
+#include "shell/app.h"
+#include "shell/fonts.h"
+#include "shell/gbk.h"
+#include "shell/grid.h"
+
+namespace {
+
+enum class ControlKind { GroupBox, Grid, PushButton };
+enum class Parent { MainWindow, GroupBox };
+
+// One control of the window description. Places are in the parent's client
+// area; texts are code-page-936 bytes.
+struct ControlSpec {
+    ControlKind kind;
+    unsigned number;
+    const char* name;   // the form name
+    Parent parent;
+    int left, top, width, height;
+    bool tabStop;
+    const char* text;
+};
+
+constexpr wchar_t kMainWindowClass[] = L"TarveskMainWindow";
+constexpr unsigned kMainWindowNumber = 1375797249;
+constexpr wchar_t kCaption[] = L"Tarvesk";
+
+// Created in this order, which is also the tab order.
+constexpr ControlSpec kControls[] = {
+    {ControlKind::GroupBox, 369173336, "\xB7\xD6\xD7\xE9\xBF\xF2" "3" /* 分组框3 */, Parent::MainWindow,
+     5, 5, 1150, 200, false, "Tarvesk"},
+    {ControlKind::Grid, 369173340, "\xB8\xDF\xBC\xB6\xB1\xED\xB8\xF1" "1" /* 高级表格1 */, Parent::GroupBox,
+     10, 20, 1133, 125, true, ""},
+    {ControlKind::PushButton, 369173440, "\xB0\xB4\xC5\xA5_\xCB\xA2\xD0\xC2" /* 按钮_刷新 */, Parent::GroupBox,
+     500, 155, 200, 30, true,
+     "\xB8\xFC\xB8\xC4\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xBA\xF3\xA3\xAC\xCA\xD6\xB6\xAF\xCB\xA2\xD0\xC2"
+     /* 更改配置文件保存后，手动刷新 */},
+};
+constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
+constexpr int kGroupBoxIndex = 0;
+constexpr int kGridIndex = 1;
+constexpr int kButtonIndex = 2;
+
+struct MainWindow {
+    HWND hwnd = nullptr;
+    HWND controls[kControlCount] = {};
+    HWND lastFocus = nullptr;
+};
+
+MainWindow* stateOf(HWND hwnd) {
+    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// ---- the group box passes its children's notifications on -------------------
+
+WNDPROC gGroupBoxProc = nullptr;
+
+// The grid and the button are children of the group box, so their
+// notifications (the button's click among them) reach the group box first.
+// A plain BUTTON-class group box drops them; hand them to the main window.
+LRESULT CALLBACK groupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        case WM_ERASEBKGND: {
+            // A group box paints only its frame and title. With children of
+            // its own it is clipped out of the main window's background, so
+            // it fills its face itself.
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        default:
+            return CallWindowProcW(gGroupBoxProc, hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- building the window ---------------------------------------------------------
+
+struct ControlClass {
+    const wchar_t* className;
+    DWORD style;
+};
+
+ControlClass controlClass(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::GroupBox:
+            return {L"BUTTON", BS_GROUPBOX | BS_LEFT};
+        case ControlKind::Grid:
+            return {kGridClassName, WS_BORDER};
+        case ControlKind::PushButton:
+            return {L"BUTTON", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE};
+    }
+    return {L"STATIC", 0};
+}
+
+bool createControls(MainWindow& w, HINSTANCE instance) {
+    const HFONT font = defaultGuiFont();
+    for (int i = 0; i < kControlCount; ++i) {
+        const ControlSpec& spec = kControls[i];
+        const ControlClass cls = controlClass(spec.kind);
+        const HWND parent = spec.parent == Parent::MainWindow ? w.hwnd : w.controls[kGroupBoxIndex];
+        const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style | (spec.tabStop ? WS_TABSTOP : 0);
+        // The numbers do not fit the 16-bit control IDs of WM_COMMAND; the
+        // handlers tell controls apart by their handles.
+        const HWND hwnd = CreateWindowExW(0, cls.className, widenGbk(spec.text).c_str(), style, spec.left, spec.top,
+                                          spec.width, spec.height, parent,
+                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.number)), instance,
+                                          nullptr);
+        if (!hwnd) return false;
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        w.controls[i] = hwnd;
+        if (spec.kind == ControlKind::GroupBox) {
+            // A parent of other controls: let dialog-style navigation descend into it.
+            SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+            gGroupBoxProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(groupBoxProc)));
+        }
+    }
+    for (HWND hwnd : w.controls) ShowWindow(hwnd, SW_SHOWNA);
+    return true;
+}
+
+// ---- focus ---------------------------------------------------------------------------
+
+// The tab stop that holds the focus (the grid's in-place editor counts as
+// the grid), or -1.
+int focusedTabStop(const MainWindow& w) {
+    const HWND focus = GetFocus();
+    for (int i = 0; i < kControlCount; ++i) {
+        if (kControls[i].tabStop && (w.controls[i] == focus || IsChild(w.controls[i], focus))) return i;
+    }
+    return -1;
+}
+
+void moveFocus(const MainWindow& w, bool backwards) {
+    int i = focusedTabStop(w);
+    for (int step = 0; step < kControlCount; ++step) {
+        i = backwards ? (i <= 0 ? kControlCount - 1 : i - 1) : (i + 1) % kControlCount;
+        if (kControls[i].tabStop) {
+            SetFocus(w.controls[i]);
+            return;
+        }
+    }
+}
+
+// ---- messages ------------------------------------------------------------------------
+
+LRESULT onColorStatic(HDC dc) {
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void onCommand(MainWindow& w, HWND control, UINT code) {
+    if (control == w.controls[kButtonIndex] && code == BN_CLICKED) onRefreshClicked(w.controls[kGridIndex]);
+}
+
+void onActivate(MainWindow& w, UINT state) {
+    // Give the focus back where it was, as a dialog does.
+    if (state == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(w.hwnd, focus)) w.lastFocus = focus;
+    } else if (w.lastFocus && IsWindow(w.lastFocus)) {
+        SetFocus(w.lastFocus);
+    } else {
+        SetFocus(w.controls[kGridIndex]);
+    }
+}
+
+LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        MainWindow* w = new (std::nothrow) MainWindow;
+        if (!w) return FALSE;
+        w->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    MainWindow* w = stateOf(hwnd);
+    if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_COMMAND:
+            onCommand(*w, reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return onColorStatic(reinterpret_cast<HDC>(wParam));
+        case WM_ACTIVATE:
+            onActivate(*w, LOWORD(wParam));
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            delete w;
+            onMainWindowDestroyed();
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+bool registerMainWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = mainWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"DEFAULT_ICON");
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kMainWindowClass;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+HWND loadMainWindow(HINSTANCE instance) {
+    if (!registerMainWindowClass(instance) || !registerGridClass(instance)) return nullptr;
+
+    // Fixed single border, caption, system menu and minimise box: no
+    // maximise box and no sizing frame, but the window can still be moved.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2;
+    const HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainWindowClass, kCaption, style, left,
+                                      top, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
+    if (!hwnd) return nullptr;
+    SetPropW(hwnd, L"TarveskNumber", reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kMainWindowNumber)));
+
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    if (outer.right - outer.left != kMainWindowWidth || outer.bottom - outer.top != kMainWindowHeight) {
+        SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    MainWindow& w = *stateOf(hwnd);
+    if (!createControls(w, instance)) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+
+    onMainWindowCreated(w.controls[kGridIndex]);
+    if (!IsWindow(hwnd)) return nullptr;
+
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    SetFocus(w.controls[kGridIndex]);
+    return hwnd;
+}
+
+bool routeMainWindowKey(HWND mainWindow, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !mainWindow) return false;
+    if (msg.hwnd != mainWindow && !IsChild(mainWindow, msg.hwnd)) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    MainWindow* w = stateOf(mainWindow);
+    if (!w) return false;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    switch (msg.wParam) {
+        case VK_RETURN:
+            if (shift) return false;
+            moveFocus(*w, false);
+            return true;
+        case VK_ESCAPE:
+            if (shift) return false;
+            SendMessageW(mainWindow, WM_CLOSE, 0, 0);
+            return true;
+        case VK_TAB:
+            if (!shift && focusedTabStop(*w) == kGridIndex) return false;  // the grid keeps Tab
+            moveFocus(*w, shift);
+            return true;
+        case VK_F1:
+            return !shift;
+        default:
+            return false;
+    }
+}
+
+HWND mainWindowGrid(HWND mainWindow) {
+    const MainWindow* w = mainWindow ? stateOf(mainWindow) : nullptr;
+    return w ? w->controls[kGridIndex] : nullptr;
+}
