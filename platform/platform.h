@@ -1,18 +1,42 @@
 // platform: the small seam between the portable core and the machine.
 //
 // Two readers meet the ProfileReader contract of calc/calc.h:
-//   readProfileWin32   the platform's own GetPrivateProfileStringA (Windows only);
-//   readProfileNative  our own reader, written to the same observable rules:
-//     - CR, LF and CRLF all end a line; blanks are trimmed around names and values;
-//     - a line "[name]" opens a section (the last "]" on the line closes the name);
-//     - "key = value" gives a key; a line without "=" is a key with no value ("");
-//     - names match with ASCII case ignored; the first matching section wins,
-//       and within it the first matching key;
+//   readProfileWin32   the platform's own GetPrivateProfileStringA (Windows only),
+//                      with a zeroed 10,240-byte buffer;
+//   readProfileNative  our own reader, written to the same observable rules, as
+//                      the platform shows them under the ANSI code page 936:
+//     - the file is read anew on every call; a missing or unreadable file,
+//       section or key gives "", and so does a null argument;
+//     - CR, LF and CRLF all end a line; a NUL does not, but it ends a name or
+//       value where it stands;
+//     - space, tab, VT, FF and ^Z (0x1A) are trimmed around lines, names and
+//       values, and around the names asked for; other bytes are not (the
+//       ideographic space A1 A1 stays);
+//     - a line that starts with "[" and holds a "]" opens a section whose name
+//       ends at the last "]" ("[s]x]" is "s]x"; text after it is ignored); a
+//       "[" line without "]" is a key line;
+//     - any other line is "name = value", split at the first "="; a line
+//       without "=" is a key with no value (""). Comments are not special:
+//       ";k=1" is the key ";k". Lines before the first section belong to the
+//       section named "";
+//     - names match with ASCII case ignored, GBK characters compared whole (a
+//       trail byte is never folded, and never read as "]"); the first section
+//       of the name is the only one searched, and in it the first key wins;
 //     - one pair of matching quotes ('...' or "...") around a value is removed;
-//     - a value is cut to its first 10,239 bytes;
-//     - a file that starts with a UTF-8 or UTF-16 byte-order mark is decoded
-//       and its names and values are seen in code page 936.
+//     - at most 10,239 characters are copied, and at most 10,239 bytes come
+//       back; a double-byte character that would straddle the limit is left
+//       out whole. Quirk: a quoted value of exactly 10,239 characters between
+//       its quotes loses its last character too;
+//     - bytes that are not GBK read as the platform reads them: a lead byte
+//       (81-FE) always takes the next byte with it (except a NUL), and a pair
+//       that is not a character becomes "?" ("k=\xD1\nz=1" gives "?z=1"); a
+//       lead byte that ends an asked name is dropped;
+//     - a file that starts with a UTF-8 or UTF-16 (LE or BE) byte-order mark is
+//       decoded, and its names and values are seen in code page 936: a
+//       character that 936 lacks is "?" and matches no name. UTF-8 without a
+//       mark is taken as plain bytes (GBK names do not match it).
 //   readProfileNative("一档费率", "养老.单位", "Tarvesk.ini") -> "0.16"
+//   readProfileNative("s", "k", path of "[S]\r\nK = ' v ' \r\n")     -> " v "
 #pragma once
 
 #include <string>
@@ -25,9 +49,16 @@ std::string readProfileNative(const char* section, const char* key, const char* 
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
 
-// The reader that the program uses on this platform.
+// The reader that the program uses on this platform: readProfileWin32 on
+// Windows, readProfileNative elsewhere.
 ProfileReader platformProfileReader();
 
-// Code page 936 bytes to UTF-8, for printing. Bytes that are not GBK become U+FFFD.
-//   "\xD1\xF8\xC0\xCF" -> "养老"
+// Code page 936 bytes to UTF-8, for printing. A byte or pair that is not a GBK
+// character becomes U+FFFD; a lead byte without a trail byte is replaced alone.
+//   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"
 std::string gbkToUtf8(std::string_view gbk);
+
+// The absolute form of a path, as the profile reader needs it: Windows looks
+// for a bare file name in the Windows folder, not in the current directory.
+//   absolutePath("Tarvesk.ini") -> "C:\\Payroll\\Tarvesk.ini" (run in C:\Payroll)
+std::string absolutePath(const char* path);

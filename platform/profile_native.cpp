@@ -1,1 +1,364 @@
-// placeholder
+// Our own private-profile reader: the rules of platform.h, as Wine's
+// GetPrivateProfileStringA shows them under code page 936.
+//
+// The platform reads the whole file into UTF-16, parses it there, and converts
+// the value back to the ANSI code page. We do the same in code page 936: the
+// file is first decoded into a "clean" GBK text (below), which is then parsed
+// byte by byte. In a clean text every byte 0x81-0xFE is a lead byte followed
+// by a trail byte (0x40-0xFE), so bytes below 0x40 (CR, LF, blanks, '=',
+// quotes, NUL) are always whole characters and can be searched for directly;
+// only '[' , ']' and letters can also be trail bytes, so the bracket search and
+// the name comparison walk characters.
+//
+// Each character of a clean text is one UTF-16 unit on the platform's side,
+// which is what the platform's value limit counts.
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace cp936 {  // text_utf8.cpp
+bool isLead(unsigned char b);
+bool isTrail(unsigned char b);
+unsigned encodeUnit(char16_t unit);
+}  // namespace cp936
+
+namespace {
+
+// GetPrivateProfileStringA's buffer holds 10,240 bytes with the final zero.
+constexpr std::size_t kBufferSize = 10240;
+
+// A character that code page 936 does not have, from a UTF-8 or UTF-16 file.
+// The platform holds such a character as itself, so it matches no name that
+// the A function is given, and it comes back as '?'. We hold it as a lead byte
+// followed by 0x7F, a pair that a clean text never holds otherwise.
+constexpr char kForeign[2] = {'\x81', '\x7F'};
+
+unsigned char byteAt(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Bytes in a clean text that the character at i takes.
+std::size_t charSize(const std::string& s, std::size_t i, std::size_t end) {
+    return cp936::isLead(byteAt(s, i)) && i + 1 < end ? 2 : 1;
+}
+
+// ---- Reading and decoding ------------------------------------------------
+
+bool readWholeFile(const char* path, std::string& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t n;
+    do {
+        std::size_t old = bytes.size();
+        bytes.resize(old + kChunk);
+        n = std::fread(&bytes[old], 1, kChunk, f);
+        bytes.resize(old + n);
+    } while (n > 0);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// A GBK file as the platform sees it through MultiByteToWideChar(936): a lead
+// byte always takes the next byte with it, even a CR or LF, and a pair whose
+// second byte is not a trail byte becomes one '?'. Only a NUL is not taken
+// (the lead byte alone becomes '?'), and a lead byte at the end is a '?' too.
+// So "k=\xD1\r\nz=1" gives k = "?" and keeps z, while "k=\xD1\nz=1" gives
+// k = "?z=1".
+std::string cleanAnsi(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        unsigned char b = byteAt(in, i);
+        if (!cp936::isLead(b)) {
+            out += static_cast<char>(b);
+            i += 1;
+        } else if (i + 1 < in.size() && cp936::isTrail(byteAt(in, i + 1))) {
+            out.append(in, i, 2);
+            i += 2;
+        } else {
+            out += '?';
+            i += (i + 1 < in.size() && in[i + 1] != '\0') ? 2 : 1;
+        }
+    }
+    return out;
+}
+
+void appendUnit(std::string& out, char16_t unit) {
+    unsigned code = cp936::encodeUnit(unit);
+    if (code == 0 && unit != 0) {
+        out.append(kForeign, 2);
+    } else if (code < 0x100) {
+        out += static_cast<char>(code);
+    } else {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+    }
+}
+
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c >= 0x10000) {  // a surrogate pair: two characters that 936 lacks
+        out.append(kForeign, 2);
+        out.append(kForeign, 2);
+    } else {
+        appendUnit(out, static_cast<char16_t>(c));
+    }
+}
+
+std::string cleanUtf16(const std::string& in, bool bigEndian) {
+    std::string out;
+    out.reserve(in.size() / 2);
+    // An odd last byte is dropped (see cleanFile).
+    for (std::size_t i = 2; i + 1 < in.size(); i += 2) {
+        unsigned hi = byteAt(in, bigEndian ? i : i + 1), lo = byteAt(in, bigEndian ? i + 1 : i);
+        appendUnit(out, static_cast<char16_t>(hi << 8 | lo));
+    }
+    return out;
+}
+
+// UTF-8 after its byte-order mark. A bad sequence becomes one U+FFFD, which
+// 936 lacks; where a sequence ends is Wine's rule: a byte that cannot start a
+// sequence is bad alone; a lead whose next byte is no continuation is bad
+// alone; a second byte that is a continuation but out of range for its lead
+// (E0 80, ED A0, F0 80, F4 90) is bad together with the lead; a sequence cut
+// short is bad up to the byte that cuts it.
+std::string cleanUtf8(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    auto isCont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    std::size_t i = 3, n = in.size();
+    while (i < n) {
+        unsigned char b = byteAt(in, i);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        std::size_t more;
+        unsigned char lo = 0x80, hi = 0xBF;
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1, c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2, c = b & 0x0F;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3, c = b & 0x07;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            out.append(kForeign, 2);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n || !isCont(byteAt(in, i + 1))) {
+            out.append(kForeign, 2);
+            ++i;
+            continue;
+        }
+        unsigned char second = byteAt(in, i + 1);
+        if (second < lo || second > hi) {
+            out.append(kForeign, 2);
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::size_t end = i + 1 + more;
+        while (j < end && j < n && isCont(byteAt(in, j))) {
+            c = c << 6 | (byteAt(in, j) & 0x3F);
+            ++j;
+        }
+        if (j == end)
+            appendCodePoint(out, c);
+        else
+            out.append(kForeign, 2);
+        i = j;
+    }
+    return out;
+}
+
+// Where the native reader and the platform differ, in files with a byte-order
+// mark only, and why we accept it:
+//   - a character that code page 936 lacks: the platform often substitutes a
+//     "best fit" (U+00C0 gives A8 A4, U+00B2 gives '2'), natively it is '?'.
+//     That list is the platform's own data, and a GBK file never needs it;
+//   - the private use area U+E000-U+F8FF: glibc's CP936 lacks the GBK
+//     user-defined areas, so natively these are '?' (the Windows build of
+//     this reader uses the platform's table and agrees);
+//   - an odd last byte of a UTF-16 file: the platform turns it into a
+//     character that changes from run to run; we drop the byte.
+std::string cleanFile(const std::string& bytes) {
+    auto startsWith = [&](const char* mark, std::size_t size) {
+        return bytes.size() >= size && std::memcmp(bytes.data(), mark, size) == 0;
+    };
+    if (startsWith("\xFF\xFE", 2))
+        return cleanUtf16(bytes, false);
+    if (startsWith("\xFE\xFF", 2))
+        return cleanUtf16(bytes, true);
+    if (startsWith("\xEF\xBB\xBF", 3))
+        return cleanUtf8(bytes);
+    return cleanAnsi(bytes);
+}
+
+// The A function hands the names to the platform through the same code page,
+// except that a lead byte at the very end of a name is dropped, not made '?'.
+std::string cleanName(const char* name) {
+    std::size_t len = std::strlen(name), i = 0;
+    while (i + 1 < len)
+        i += cp936::isLead(static_cast<unsigned char>(name[i])) ? 2 : 1;
+    if (i + 1 == len && cp936::isLead(static_cast<unsigned char>(name[i])))
+        --len;
+    return cleanAnsi(std::string(name, len));
+}
+
+// ---- Parsing -------------------------------------------------------------
+
+// The blanks that the platform trims around names, values and lines. ^Z (a
+// DOS end-of-file mark) is one of them; U+3000 (A1 A1) is not.
+bool isBlank(unsigned char b) { return b == ' ' || b == '\t' || b == '\v' || b == '\f' || b == 0x1A; }
+
+struct Span {
+    std::size_t begin, end;
+};
+
+Span trim(const std::string& s, Span r) {
+    while (r.begin < r.end && isBlank(byteAt(s, r.begin)))
+        ++r.begin;
+    while (r.end > r.begin && isBlank(byteAt(s, r.end - 1)))
+        --r.end;
+    return r;
+}
+
+// A NUL ends a name or value where it stands; blanks before it stay.
+Span cutAtNul(const std::string& s, Span r) {
+    const void* nul = std::memchr(s.data() + r.begin, '\0', r.end - r.begin);
+    if (nul)
+        r.end = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
+    return r;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// ASCII case ignored, character by character, so that the trail byte of a
+// double-byte character is never folded.
+bool sameName(const std::string& s, Span r, const std::string& name) {
+    if (r.end - r.begin != name.size())
+        return false;
+    std::size_t i = r.begin, j = 0;
+    while (i < r.end) {
+        std::size_t size = charSize(s, i, r.end);
+        if (size != charSize(name, j, name.size()))
+            return false;
+        if (size == 2 ? (s[i] != name[j] || s[i + 1] != name[j + 1]) : asciiLower(s[i]) != asciiLower(name[j]))
+            return false;
+        i += size;
+        j += size;
+    }
+    return true;
+}
+
+// The value as the platform copies it. It copies at most 10,239 characters,
+// having removed the opening quote of a quoted value; the closing quote goes
+// by cutting the last character copied, which is a quirk: a quoted value of
+// exactly 10,239 characters loses its own last character as well. Then the
+// A function converts what it has, and a character that no longer fits whole
+// into the 10,239 bytes is left out.
+std::string copyValue(const std::string& s, Span v) {
+    constexpr std::size_t kMaxChars = kBufferSize - 1;
+    std::size_t take;
+    char first = v.end > v.begin ? s[v.begin] : '\0';
+    if (v.end - v.begin >= 2 && (first == '"' || first == '\'') && s[v.end - 1] == first) {
+        ++v.begin;  // the rest still ends with the closing quote
+        std::size_t chars = 0;
+        for (std::size_t i = v.begin; i < v.end && chars <= kMaxChars + 1; i += charSize(s, i, v.end))
+            ++chars;
+        take = chars <= kMaxChars ? chars - 1 : chars == kMaxChars + 1 ? kMaxChars - 1 : kMaxChars;
+    } else {
+        take = kMaxChars;
+    }
+    std::string out;
+    for (std::size_t i = v.begin; i < v.end && take > 0; --take) {
+        std::size_t size = charSize(s, i, v.end);
+        bool foreign = size == 2 && s[i + 1] == kForeign[1];
+        std::size_t outSize = foreign ? 1 : size;
+        if (out.size() + outSize > kMaxChars)
+            break;
+        if (foreign)
+            out += '?';
+        else
+            out.append(s, i, size);
+        i += size;
+    }
+    return out;
+}
+
+// Finds section, then key, in a clean text. The keys before the first section
+// line belong to a section with the empty name, which comes first.
+std::string lookUp(const std::string& s, const std::string& section, const std::string& key) {
+    bool inSection = section.empty();
+    bool sectionSeen = inSection;
+    std::size_t pos = 0, n = s.size();
+    while (pos < n) {
+        std::size_t eol = pos;
+        while (eol < n && s[eol] != '\r' && s[eol] != '\n')
+            ++eol;
+        Span line = trim(s, {pos, eol});
+        pos = eol + 1;
+        if (line.begin == line.end)
+            continue;
+        // A section line: '[' first, and the name ends at the last ']' of the
+        // line. A line with no ']' is a key line like any other ("[s=1").
+        std::size_t close = line.end;
+        if (s[line.begin] == '[') {
+            for (std::size_t i = line.begin + 1; i < line.end; i += charSize(s, i, line.end))
+                if (s[i] == ']')
+                    close = i;
+        }
+        if (close != line.end) {
+            if (sectionSeen)
+                return {};  // the first section of that name was searched in full
+            Span name = cutAtNul(s, trim(s, {line.begin + 1, close}));
+            inSection = sectionSeen = sameName(s, name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const void* eq = std::memchr(s.data() + line.begin, '=', line.end - line.begin);
+        std::size_t eqPos = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - s.data()) : line.end;
+        Span name = cutAtNul(s, trim(s, {line.begin, eqPos}));
+        if (!sameName(s, name, key))
+            continue;
+        if (!eq)
+            return {};  // a key without '=' has no value
+        return copyValue(s, cutAtNul(s, trim(s, {eqPos + 1, line.end})));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string readProfileNative(const char* section, const char* key, const char* path) {
+    if (!section || !key || !path)
+        return {};
+    try {
+        std::string bytes;
+        if (!readWholeFile(path, bytes))
+            return {};
+        std::string text = cleanFile(bytes);
+        bytes = std::string();
+        std::string sectionName = cleanName(section), keyName = cleanName(key);
+        Span sectionSpan = trim(sectionName, {0, sectionName.size()});
+        Span keySpan = trim(keyName, {0, keyName.size()});
+        return lookUp(text, sectionName.substr(sectionSpan.begin, sectionSpan.end - sectionSpan.begin),
+                      keyName.substr(keySpan.begin, keySpan.end - keySpan.begin));
+    } catch (...) {
+        return {};  // out of memory for a huge file: treated as unreadable
+    }
+}
+
+#ifndef _WIN32
+ProfileReader platformProfileReader() { return readProfileNative; }
+#endif

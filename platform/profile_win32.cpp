@@ -1,1 +1,25 @@
-// placeholder
+// The platform's own reader, and the reader that the program uses on Windows.
+#include "platform/platform.h"
+
+#include <cstring>
+
+#include <windows.h>
+
+std::string readProfileWin32(const char* section, const char* key, const char* path) {
+    // A null section or key would ask for a list of names instead of a value.
+    if (!section || !key || !path)
+        return {};
+    try {
+        // The buffer starts zeroed. When a value does not fit, the A function
+        // stops before a double-byte character that would straddle the last
+        // byte and leaves that byte as it was; zeroed, it ends the text there.
+        std::string buffer(10240, '\0');
+        GetPrivateProfileStringA(section, key, "", &buffer[0], static_cast<DWORD>(buffer.size()), path);
+        buffer.resize(std::strlen(buffer.c_str()));
+        return buffer;
+    } catch (...) {
+        return {};
+    }
+}
+
+ProfileReader platformProfileReader() { return readProfileWin32; }

@@ -1,1 +1,170 @@
-// placeholder
+// Code page 936 tables, and gbkToUtf8 on top of them.
+//
+// One table, GBK code -> UTF-16 unit, comes from the machine's own converter
+// (iconv "CP936" natively, MultiByteToWideChar(936) on Windows), and the
+// reverse table is made from it, so each build agrees with itself both ways.
+// The native profile reader uses the reverse table to see UTF-8 and UTF-16
+// files in code page 936. glibc's CP936 lacks the user-defined areas (AAA1-AFFE,
+// F8A1-FEFE, A140-A7A0), which Windows maps to the private use area: natively
+// those codes have no character.
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+// Shared with profile_native.cpp, which declares what it uses.
+namespace cp936 {
+
+bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+}  // namespace cp936
+
+namespace {
+
+struct Cp936Tables {
+    char16_t pairToUnit[0x80][0x100] = {};  // [lead - 0x80][trail], 0: no character
+    char16_t singleToUnit[0x100] = {};      // bytes 0x80 and 0xFF stand alone
+    std::uint16_t unitToCode[0x10000] = {}; // 0: none; < 0x100 one byte; else lead << 8 | trail
+};
+
+// Asks the machine's converter for each code once.
+class Converter {
+public:
+#ifdef _WIN32
+    // The character for one code, or 0 when the code page has none for it.
+    char16_t convert(const char* bytes, int size) const {
+        wchar_t out[2];
+        int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, size, out, 2);
+        return n == 1 ? static_cast<char16_t>(out[0]) : 0;
+    }
+#else
+    Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {}
+    ~Converter() {
+        if (usable())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    char16_t convert(const char* bytes, int size) const {
+        if (!usable())
+            return 0;  // no CP936 module: every non-ASCII character is foreign
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char in[2] = {bytes[0], size > 1 ? bytes[1] : '\0'};
+        char out[8];
+        char* inPtr = in;
+        char* outPtr = out;
+        std::size_t inLeft = static_cast<std::size_t>(size), outLeft = sizeof out;
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+            outPtr - out != 2)
+            return 0;
+        return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+    }
+
+private:
+    bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t cd_;
+#endif
+};
+
+const Cp936Tables& tables() {
+    static const std::unique_ptr<Cp936Tables> built = [] {
+        auto t = std::make_unique<Cp936Tables>();
+        Converter converter;
+        auto add = [&t](char16_t unit, std::uint16_t code) {
+            // The lowest code wins where two codes give one character.
+            if (unit >= 0x80 && t->unitToCode[unit] == 0)
+                t->unitToCode[unit] = code;
+        };
+        for (unsigned single : {0x80u, 0xFFu}) {
+            char b = static_cast<char>(single);
+            t->singleToUnit[single] = converter.convert(&b, 1);
+            add(t->singleToUnit[single], static_cast<std::uint16_t>(single));
+        }
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (!cp936::isTrail(static_cast<unsigned char>(trail)))
+                    continue;
+                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                t->pairToUnit[lead - 0x80][trail] = converter.convert(pair, 2);
+                add(t->pairToUnit[lead - 0x80][trail], static_cast<std::uint16_t>(lead << 8 | trail));
+            }
+        }
+        return t;
+    }();
+    return *built;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char16_t decodePair(unsigned char lead, unsigned char trail) {
+    if (!cp936::isLead(lead) || !cp936::isTrail(trail))
+        return 0;
+    return tables().pairToUnit[lead - 0x80][trail];
+}
+
+char16_t decodeSingle(unsigned char b) {
+    if (b < 0x80)
+        return b;
+    return tables().singleToUnit[b];
+}
+
+}  // namespace
+
+namespace cp936 {
+
+// The code-page-936 code for one UTF-16 unit: a byte, lead << 8 | trail, or 0
+// when the code page has no such character (lone surrogates included).
+unsigned encodeUnit(char16_t unit) {
+    if (unit < 0x80)
+        return unit;
+    return tables().unitToCode[unit];
+}
+
+}  // namespace cp936
+
+std::string gbkToUtf8(std::string_view gbk) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::string out;
+    out.reserve(gbk.size() * 3 / 2);
+    std::size_t i = 0;
+    while (i < gbk.size()) {
+        auto b = static_cast<unsigned char>(gbk[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        char16_t unit = 0;
+        if (cp936::isLead(b) && i + 1 < gbk.size() && cp936::isTrail(static_cast<unsigned char>(gbk[i + 1]))) {
+            unit = decodePair(b, static_cast<unsigned char>(gbk[i + 1]));
+            i += 2;
+        } else {
+            // A lead byte without a trail byte is bad alone, so that the byte
+            // after it (a CR, say) is kept.
+            unit = cp936::isLead(b) ? 0 : decodeSingle(b);
+            ++i;
+        }
+        // Code page 936 has no surrogates: one unit is one character.
+        appendUtf8(out, unit != 0 ? unit : kReplacement);
+    }
+    return out;
+}

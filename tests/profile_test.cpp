@@ -1,1 +1,546 @@
+// The two private-profile readers against one table of INI files.
+//
+// Every row runs through readProfileNative in both builds and, in the Windows
+// build (under Wine with code page 936), through readProfileWin32 as well, so
+// the table is where the two readers are shown to agree. Texts are code page
+// 936 bytes; GBK names are spelled in hex with the characters beside them.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kTier1 = "\xD2\xBB\xB5\xB5";    // 一档
+const std::string kPension = "\xD1\xF8\xC0\xCF";  // 养老
+const std::string kEight = "\xB0\xCB\xC7\xA7";    // 八千
+const std::string kYang = "\xD1\xF8";             // 养
+// Double-byte characters whose trail byte is an ASCII letter or a bracket.
+const std::string kTrailUpperA = "\x81\x41";      // 丄
+const std::string kTrailLowerA = "\x81\x61";      // 乤
+const std::string kTrailBracket = "\x81\x5D";     // 乚
+const std::string kFullwidthA = "\xA3\xC1";       // Ａ
+const std::string kFullwidthLowerA = "\xA3\xE1";  // ａ
+const std::string kIdeographicSpace = "\xA1\xA1"; // U+3000
+
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::u16string repeat16(std::u16string_view s, std::size_t n) {
+    std::u16string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::string utf16(std::u16string_view text, bool bigEndian, bool withMark = true) {
+    std::string out;
+    auto put = [&](char16_t u) {
+        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    if (withMark)
+        put(0xFEFF);
+    for (char16_t u : text)
+        put(u);
+    return out;
+}
+std::string utf16le(std::u16string_view text) { return utf16(text, false); }
+std::string utf16be(std::u16string_view text) { return utf16(text, true); }
+std::string utf8bom(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+
+// A short text as escaped bytes; a long one by its size, head and tail.
+std::string show(const std::string& s) {
+    std::ostringstream out;
+    auto put = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            auto b = static_cast<unsigned char>(s[i]);
+            if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
+                out << static_cast<char>(b);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", b);
+                out << hex;
+            }
+        }
+    };
+    out << '"';
+    if (s.size() <= 48) {
+        put(0, s.size());
+    } else {
+        put(0, 12);
+        out << "...";
+        put(s.size() - 12, s.size());
+    }
+    out << "\" (" << s.size() << " bytes)";
+    return out.str();
+}
+
+struct IniCase {
+    const char* name;
+    std::optional<std::string> file;  // no file at all when empty
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+std::vector<IniCase> iniCases() {
+    const std::string x10237 = repeat("x", 10237), x10238 = repeat("x", 10238), x10239 = repeat("x", 10239);
+    return {
+        {"plain", "[s]\r\nk=v\r\n"s, "s", "k", "v"},
+        {"missing file", std::nullopt, "s", "k", ""},
+        {"empty file", ""s, "s", "k", ""},
+        {"missing section", "[s]\r\nk=v\r\n"s, "t", "k", ""},
+        {"missing key", "[s]\r\nk=v\r\n"s, "s", "j", ""},
+        {"GBK names", "[" + kTier1 + "]\r\n" + kPension + "=" + kEight + "\r\n", kTier1, kPension, kEight},
+
+        // Blanks: space, tab, VT, FF and ^Z are trimmed; other control bytes
+        // and the ideographic space are not.
+        {"blanks around names and value", "[ s ]\r\n \t k \t = \t v w \t \r\n"s, "s", "k", "v w"},
+        {"VT, FF and ^Z are blanks", "\x1A[s]\x1A\r\n\x0Bk\x1A=\x0C v\x1A\r\n\x1A"s, "s", "k", "v"},
+        {"other control bytes stay", "[s]\r\nk=\x01v\x1F\x7F\r\n"s, "s", "k", "\x01v\x1F\x7F"},
+        {"ideographic space stays in a value", "[s]\r\nk= " + kIdeographicSpace + "v" + kIdeographicSpace + " \r\n",
+         "s", "k", kIdeographicSpace + "v" + kIdeographicSpace},
+        {"ideographic space stays in a name", "[s]\r\n" + kIdeographicSpace + "k=v\r\n", "s", "k", ""},
+        {"blanks inside a name must match", "[s]\r\na  b=v\r\n"s, "s", "a b", ""},
+        {"one blank inside a name", "[s]\r\na b=v\r\n"s, "s", "a b", "v"},
+        {"asked names are trimmed too", "[s]\r\nk=v\r\n"s, " s\t", "\x1Ak ", "v"},
+        {"only blanks after =", "[s]\r\nk=  \t\r\nk=2\r\n"s, "s", "k", ""},
+
+        // Quotes: one matching pair around the trimmed value goes.
+        {"double quotes", "[s]\r\nk=\"v\"\r\n"s, "s", "k", "v"},
+        {"single quotes", "[s]\r\nk='v'\r\n"s, "s", "k", "v"},
+        {"blanks inside quotes stay", "[s]\r\nk= \" v \" \r\n"s, "s", "k", " v "},
+        {"only one pair goes", "[s]\r\nk=\"\"v\"\"\r\n"s, "s", "k", "\"v\""},
+        {"empty quotes", "[s]\r\nk=\"\"\r\n"s, "s", "k", ""},
+        {"quotes that differ stay", "[s]\r\nk=\"v'\r\n"s, "s", "k", "\"v'"},
+        {"a lone double quote stays", "[s]\r\nk=\"\r\n"s, "s", "k", "\""},
+        {"a lone single quote stays", "[s]\r\nk='\r\n"s, "s", "k", "'"},
+        {"opening quote alone stays", "[s]\r\nk=\"v\r\n"s, "s", "k", "\"v"},
+        {"closing quote alone stays", "[s]\r\nk=v'\r\n"s, "s", "k", "v'"},
+        {"quotes inside stay", "[s]\r\nk=a\"v\"\r\n"s, "s", "k", "a\"v\""},
+
+        // Comments are not special.
+        {"';' line is a key", "[s]\r\n;k=1\r\n"s, "s", ";k", "1"},
+        {"';' line hides no key", "[s]\r\n;k=1\r\n"s, "s", "k", ""},
+        {"'#' line is a key", "[s]\r\n#k=1\r\n"s, "s", "#k", "1"},
+        {"';' after a value is part of it", "[s]\r\nk=1 ;note\r\n"s, "s", "k", "1 ;note"},
+
+        // Repeats: the first section of the name, and in it the first key.
+        {"repeated key", "[s]\r\nk=1\r\nk=2\r\n"s, "s", "k", "1"},
+        {"repeated section", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n"s, "s", "k", "1"},
+        {"later section of the name not searched", "[s]\r\nj=1\r\n[s]\r\nk=2\r\n"s, "s", "k", ""},
+        {"repeated section in another case", "[S]\r\nj=1\r\n[s]\r\nk=2\r\n"s, "s", "k", ""},
+        {"key of another section", "[t]\r\nk=1\r\n[s]\r\nj=2\r\n"s, "s", "k", ""},
+        {"'=' inside a value", "[s]\r\nk=a=b\r\n"s, "s", "k", "a=b"},
+
+        // A line without '=' is a key without a value, and it hides later ones.
+        {"key without '='", "[s]\r\nk\r\n"s, "s", "k", ""},
+        {"key without '=' first", "[s]\r\n k \r\nk=2\r\n"s, "s", "k", ""},
+        {"empty value first", "[s]\r\nk=\r\nk=2\r\n"s, "s", "k", ""},
+        {"empty key name", "[s]\r\n =v\r\n"s, "s", "", "v"},
+
+        // Section lines.
+        {"text after ']'", "[s] trailing\r\nk=v\r\n"s, "s", "k", "v"},
+        {"name ends at the last ']'", "[s]x]\r\nk=v\r\n"s, "s]x", "k", "v"},
+        {"name is not cut at the first ']'", "[s]x]\r\nk=v\r\n"s, "s", "k", ""},
+        {"indented section line", "  [s]\r\nk=v\r\n"s, "s", "k", "v"},
+        {"'=' in a section name", "[a=b]\r\nk=v\r\n"s, "a=b", "k", "v"},
+        {"'[' without ']' is a key", "[t]\r\n[s=1\r\nk=v\r\n"s, "t", "[s", "1"},
+        {"'[' without ']' opens nothing", "[t]\r\n[s\r\nk=v\r\n"s, "t", "k", "v"},
+        {"'[' not first is a key", "x[s]\r\nk=v\r\n"s, "s", "k", ""},
+        {"keys before any section: empty name", "k=v\r\n[s]\r\n"s, "", "k", "v"},
+        {"keys before any section: not in s", "k=v\r\n[s]\r\n"s, "s", "k", ""},
+        {"'[]' comes after the keys before it", "j=1\r\n[]\r\nk=v\r\n"s, "", "k", ""},
+        {"trail byte ']' ends no name", "[" + kTrailBracket + "]\r\nk=v\r\n", kTrailBracket, "k", "v"},
+        {"trail byte ']' closes no section", "[t]\r\n[" + kTrailBracket + "\r\nk=v\r\n", "t", "k", "v"},
+
+        // Line ends.
+        {"CR", "[s]\rj=1\rk=v\r"s, "s", "k", "v"},
+        {"LF", "[s]\nj=1\nk=v\n"s, "s", "k", "v"},
+        {"LF CR", "[s]\n\rj=1\n\rk=v\n\r"s, "s", "k", "v"},
+        {"no end after the last line", "[s]\r\nk=v"s, "s", "k", "v"},
+        {"CR ends the value", "[s]\r\nk=a\rb\r\n"s, "s", "k", "a"},
+
+        // Case: ASCII letters only, and never a trail byte.
+        {"case of names", "[S]\r\nK=v\r\n"s, "s", "k", "v"},
+        {"case of asked names", "[s]\r\nk=Value\r\n"s, "S", "K", "Value"},
+        {"trail byte 'A' is not 'a'", "[s]\r\n" + kTrailUpperA + "=v\r\n", "s", kTrailLowerA, ""},
+        {"trail byte 'A' matches itself", "[s]\r\n" + kTrailUpperA + "=v\r\n", "s", kTrailUpperA, "v"},
+        {"trail letters in section names",
+         "[" + kTrailUpperA + "]\r\nk=1\r\n[" + kTrailLowerA + "]\r\nk=2\r\n", kTrailLowerA, "k", "2"},
+        {"full-width letters keep their case", "[s]\r\n" + kFullwidthA + "=v\r\n", "s", kFullwidthLowerA, ""},
+
+        // NUL ends a name or a value where it stands (after trimming).
+        {"NUL in a value", "[s]\r\nk=a\0b\r\nz=1\r\n"s, "s", "k", "a"},
+        {"NUL does not end the line", "[s]\r\nk=a\0b\r\nz=1\r\n"s, "s", "z", "1"},
+        {"NUL keeps the blanks before it", "[s]\r\nk= a \0 b \r\n"s, "s", "k", "a "},
+        {"NUL inside quotes", "[s]\r\nk=\"a\0b\"\r\n"s, "s", "k", "\"a"},
+        {"NUL in a key name", "[s]\r\nk\0x=v\r\n"s, "s", "k", "v"},
+        {"NUL before '='", "[s]\r\nk\0=v\r\n"s, "s", "k", "v"},
+        {"NUL after a blank in a key name", "[s]\r\nk \0x=v\r\n"s, "s", "k", ""},
+        {"NUL in a section name", "[s\0x]\r\nk=v\r\n"s, "s", "k", "v"},
+        {"^Z inside a value", "[s]\r\nk=a\x1A" "b\r\n"s, "s", "k", "a\x1A" "b"},
+
+        // Bytes that are not GBK, as the platform's code page 936 sees them.
+        {"lead byte takes the CR", "[s]\r\nk=\xD1\r\nz=1\r\n"s, "s", "k", "?"},
+        {"lead byte before CR LF loses no line", "[s]\r\nk=\xD1\r\nz=1\r\n"s, "s", "z", "1"},
+        {"lead byte takes the LF", "[s]\r\nk=\xD1\nz=1\r\n"s, "s", "k", "?z=1"},
+        {"lead byte before a blank", "[s]\r\nk=\x81 x\r\n"s, "s", "k", "?x"},
+        {"lead bytes take the quotes", "[s]\r\nk=\x81\"v\x81\"\r\n"s, "s", "k", "?v?"},
+        {"lead byte before NUL", "[s]\r\nk=a\xD1\0b\r\n"s, "s", "k", "a?"},
+        {"lead byte at the end of the file", "[s]\r\nk=\xD1"s, "s", "k", "?"},
+        {"single bytes 80 and FF stay", "[s]\r\nk=\x80 \xFF\r\n"s, "s", "k", "\x80 \xFF"},
+        {"unassigned pairs stay", "[s]\r\nk=\xA2\xA0\xD7\xFA\xFE\xFE\r\n"s, "s", "k", "\xA2\xA0\xD7\xFA\xFE\xFE"},
+        {"trail bytes '\\' and ']' stay", "[s]\r\nk=" + kTrailBracket + "\x81\x5C\r\n", "s", "k",
+         kTrailBracket + "\x81\x5C"},
+        {"a bad pair in a name is '?'", "[s]\r\n?=b\r\n"s, "s", "\x81 ", "b"},
+        {"a lone lead byte ending an asked name goes", "[s]\r\nk=1\r\n"s, "s", "k\x81", "1"},
+
+        // Byte-order marks: the file is decoded and seen in code page 936.
+        // Not here, as the readers differ on them by design (profile_native.cpp
+        // says why): characters that 936 lacks but the platform maps to a
+        // "best fit", private-use characters, and an odd last UTF-16 byte.
+        {"UTF-16 LE", utf16le(u"[一档]\r\n养老 = 八千 \r\n"), kTier1, kPension, kEight},
+        {"UTF-16 BE", utf16be(u"[一档]\r\n养老=八千\r\n"), kTier1, kPension, kEight},
+        {"UTF-8 with mark", utf8bom("[一档]\r\n养老='八千'\r\n"), kTier1, kPension, kEight},
+        {"UTF-8 without mark: GBK names miss", "[一档]\r\n养老=八千\r\n"s, kTier1, kPension, ""},
+        {"UTF-8 without mark: bytes as they are", "[s]\r\nk=八千\r\n"s, "s", "k", "八千"},
+        {"UTF-16 without mark is not decoded", utf16(u"[s]\r\nk=v\r\n", false, false), "s", "k", ""},
+        {"UTF-16 case of names", utf16le(u"[S]\r\nK=v\r\n"), "s", "k", "v"},
+        {"UTF-16 ideographic space stays", utf16le(u"[s]\r\nk=\u3000v\u3000\r\n"), "s", "k",
+         kIdeographicSpace + "v" + kIdeographicSpace},
+        {"UTF-16 no-break space is '?'", utf16le(u"[s]\r\nk=\u00A0v\u0085\r\n"), "s", "k", "?v?"},
+        {"UTF-16 surrogate pair is two '?'", utf16be(u"[s]\r\nk=a\U0001F600b\r\n"), "s", "k", "a??b"},
+        {"UTF-16 lone surrogates", utf16le(std::u16string(u"[s]\r\nk=a") + char16_t(0xD800) + u"b" +
+                                           char16_t(0xDC00) + u"\r\n"),
+         "s", "k", "a?b?"},
+        {"UTF-16 NUL", utf16le(std::u16string(u"[s]\r\nk=a\0b\r\n", 12)), "s", "k", "a"},
+        {"UTF-16 character outside 936 is not '?'", utf16le(u"[s]\r\n\u00A9=1\r\n"), "s", "?", ""},
+        {"UTF-16 second mark is text", utf16le(u"\uFEFF[s]\r\nk=v\r\n"), "s", "k", ""},
+        {"UTF-16 line separator ends no line", utf16le(u"[s]\r\nk=a\u2028z=1\r\n"), "s", "z", ""},
+        {"UTF-8 bad bytes one by one", utf8bom("[s]\r\nk=<\xC0\x80|\x80|\xFE|\r\n"), "s", "k", "<??|?|?|"},
+        {"UTF-8 out-of-range second byte joins the lead",
+         utf8bom("[s]\r\nk=<\xE0\x80\x80|\xED\xA0\x80|\xF4\x90\x80\x80|\r\n"), "s", "k", "<??|??|???|"},
+        {"UTF-8 sequence cut short", utf8bom("[s]\r\nk=<\xE4\xB8" "A|\xF0\x9F\x98|\r\n"), "s", "k", "<?A|?|"},
+        {"UTF-8 cut sequence keeps the LF", utf8bom("[s]\r\nk=\xE4\xB8\nz=1\r\n"), "s", "z", "1"},
+        {"UTF-8 character outside 936", utf8bom("[s]\r\nk=<\xED\x9F\xBF|\xF0\x9F\x98\x80|\r\n"), "s", "k",
+         "<?|??|"},
+
+        // Long values: 10,239 bytes at most, counted in characters first.
+        {"10,239 bytes", "[s]\r\nk=" + x10239 + "\r\n", "s", "k", x10239},
+        {"10,240 bytes", "[s]\r\nk=" + repeat("x", 10240) + "\r\n", "s", "k", x10239},
+        {"20,000 bytes", "[s]\r\nk=" + repeat("x", 20000) + "\r\n", "s", "k", x10239},
+        {"quoted 10,238 bytes", "[s]\r\nk=\"" + x10238 + "\"\r\n", "s", "k", x10238},
+        {"quoted 10,239 bytes lose one more", "[s]\r\nk=\"" + x10239 + "\"\r\n", "s", "k", x10238},
+        {"quoted 10,240 bytes", "[s]\r\nk=\"" + repeat("x", 10240) + "\"\r\n", "s", "k", x10239},
+        {"quoted 20,000 bytes", "[s]\r\nk='" + repeat("x", 20000) + "'\r\n", "s", "k", x10239},
+        {"double-byte character fits at the end", "[s]\r\nk=" + x10237 + kYang + "\r\n", "s", "k", x10237 + kYang},
+        {"double-byte character over the end goes whole", "[s]\r\nk=" + x10238 + kYang + "x\r\n", "s", "k",
+         x10238},
+        {"5,120 double-byte characters", "[s]\r\nk=" + repeat(kYang, 5120) + "\r\n", "s", "k", repeat(kYang, 5119)},
+        {"quoted 5,119 double-byte characters", "[s]\r\nk=\"" + repeat(kYang, 5119) + "\"\r\n", "s", "k",
+         repeat(kYang, 5119)},
+        {"UTF-16 quoted 10,239 characters", utf16le(u"[s]\r\nk=\"" + std::u16string(10239, u'x') + u"\"\r\n"), "s",
+         "k", x10238},
+        {"UTF-16 surrogates count as two", utf16le(u"[s]\r\nk=x" + repeat16(u"\U0001F600", 5119) + u"yz\r\n"), "s",
+         "k", "x" + repeat("?", 10238)},
+        {"UTF-8 5,120 double-byte characters", utf8bom("[s]\r\nk=" + repeat("养", 5120) + "\r\n"), "s", "k",
+         repeat(kYang, 5119)},
+    };
+}
+
+// ---- Running the readers -------------------------------------------------
+
+struct NamedReader {
+    const char* name;
+    ProfileReader read;
+};
+
+const NamedReader kReaders[] = {
+    {"native", readProfileNative},
+#ifdef _WIN32
+    {"win32", readProfileWin32},
+#endif
+};
+
+// A private directory for the test files, removed with what it holds. The
+// readers get full paths: the platform looks a bare name up elsewhere.
+class TempDir {
+public:
+    TempDir() {
+#ifdef _WIN32
+        char base[MAX_PATH];
+        DWORD n = GetTempPathA(MAX_PATH, base);
+        for (unsigned attempt = 0; n > 0 && n < MAX_PATH && dir_.empty() && attempt < 100; ++attempt) {
+            std::string candidate = std::string(base) + "tarvesk-profile-" +
+                                    std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+            if (CreateDirectoryA(candidate.c_str(), nullptr))
+                dir_ = candidate + "\\";
+        }
+#else
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvesk-profile-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            dir_ = pattern + "/";
+#endif
+    }
+    ~TempDir() {
+        for (const std::string& file : files_)
+            std::remove(file.c_str());
+        if (!dir_.empty()) {
+            std::string dir = dir_.substr(0, dir_.size() - 1);
+#ifdef _WIN32
+            RemoveDirectoryA(dir.c_str());
+#else
+            rmdir(dir.c_str());
+#endif
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    bool ok() const { return !dir_.empty(); }
+    std::string directory() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + name; }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::string full = path(name);
+        std::ofstream out(full, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        EXPECT_TRUE(out) << "cannot write " << full;
+        files_.push_back(full);
+        return full;
+    }
+    void remove(const std::string& name) { std::remove(path(name).c_str()); }
+
+private:
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+class ProfileReaders : public testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        // The A function converts through the ANSI code page; the table is
+        // written for code page 936 (Wine takes it from LANG=zh_CN.UTF-8).
+        ASSERT_EQ(GetACP(), 936u) << "run the Windows tests under a code page 936 locale";
+#endif
+        ASSERT_TRUE(temp.ok()) << "no temporary directory";
+    }
+    TempDir temp;
+};
+
+TEST_F(ProfileReaders, IniCases) {
+    std::vector<IniCase> cases = iniCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const IniCase& row = cases[i];
+        // One file per row: the platform keeps recently read files, so a
+        // file is never rewritten under the same name here.
+        std::string name = "case" + std::to_string(i) + ".ini";
+        std::string path = row.file ? temp.write(name, *row.file) : temp.path(name);
+        for (const NamedReader& reader : kReaders) {
+            std::string got = reader.read(row.section.c_str(), row.key.c_str(), path.c_str());
+            EXPECT_TRUE(got == row.expected) << "row \"" << row.name << "\", " << reader.name << " reader\n"
+                                             << "  got      " << show(got) << "\n"
+                                             << "  expected " << show(row.expected);
+        }
+    }
+}
+
+TEST_F(ProfileReaders, EveryCallReadsTheFileAnew) {
+    struct Step {
+        const char* file;  // nullptr: the file is deleted
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"[s]\r\nk=1\r\n", "1"},
+        {"[s]\r\nk=22\r\n", "22"},
+        {"[s]\r\nj=22\r\n", ""},
+        {nullptr, ""},
+        {"[s]\r\nk=333\r\n", "333"},
+    };
+    for (const NamedReader& reader : kReaders) {
+        std::string name = std::string("anew-") + reader.name + ".ini";
+        int stepNumber = 0;
+        for (const Step& step : steps) {
+            ++stepNumber;
+            if (step.file)
+                temp.write(name, step.file);
+            else
+                temp.remove(name);
+            EXPECT_EQ(reader.read("s", "k", temp.path(name).c_str()), step.expected)
+                << reader.name << " reader, step " << stepNumber;
+        }
+    }
+}
+
+TEST_F(ProfileReaders, PathsThatAreNoFileGiveNothing) {
+    std::string directory = temp.directory();
+    directory.pop_back();
+    const std::string paths[] = {directory, temp.path("no-such-dir/x.ini")};
+    for (const NamedReader& reader : kReaders) {
+        for (const std::string& path : paths)
+            EXPECT_EQ(reader.read("s", "k", path.c_str()), "") << reader.name << " reader, " << path;
+        std::string file = temp.write(std::string("null-") + reader.name + ".ini", "[s]\r\nk=v\r\n");
+        EXPECT_EQ(reader.read(nullptr, "k", file.c_str()), "") << reader.name;
+        EXPECT_EQ(reader.read("s", nullptr, file.c_str()), "") << reader.name;
+        EXPECT_EQ(reader.read("s", "k", nullptr), "") << reader.name;
+    }
+}
+
+// Random files built from the bytes that matter to the rules. Natively this
+// only shows that odd input is handled safely (under the sanitizers); in the
+// Windows build the two readers must agree on every file.
+TEST_F(ProfileReaders, RandomFilesAgree) {
+    const std::string pieces[] = {
+        "[", "]", "=", " ", "\t", "\x1A", "\r", "\n", "\r\n", "\"", "'", ";", "s", "S", "k", "K", "x",
+        std::string(1, '\0'), "\x81", "\x80", "\xFF", "\xD1", kYang, kTrailUpperA, kTrailLowerA, kTrailBracket,
+        kIdeographicSpace, "[s]", "[S]\r\n", "k=", "\r\nk", "?",
+    };
+    const std::u16string unicodePieces[] = {
+        u"[", u"]", u"=", u" ", u"\t", u"\r", u"\n", u"\"", u"'", u"s", u"S", u"k", u"K", u"x",
+        std::u16string(1, u'\0'), u"养", u"\u3000", u"\U0001F600", std::u16string(1, char16_t(0xD800)),
+        u"[s]", u"k=", u"\r\nk", u"?",
+    };
+    const std::string badUtf8[] = {"\x80", "\xC0", "\xE4\xB8", "\xED\xA0", "\xF0\x9F", "\xF4\x90\x80", "\xFE"};
+    const std::pair<const char*, std::string> queries[] = {
+        {"s", "k"}, {"S", "K"}, {"", "k"}, {"s", ""}, {"s", kTrailUpperA}, {"s", "?"}, {"s", "[s"},
+    };
+
+    std::uint32_t seed = 20240611;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    constexpr int kFiles = 1500;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string file;
+        int pieceCount = 1 + static_cast<int>(next(24));
+        int kind = static_cast<int>(next(4));  // 0, 1: ANSI; 2: UTF-8 with mark; 3: UTF-16
+        if (kind <= 1) {
+            for (int p = 0; p < pieceCount; ++p)
+                file += pieces[next(std::size(pieces))];
+        } else {
+            std::u16string text;
+            std::string badBytes;
+            for (int p = 0; p < pieceCount; ++p)
+                text += unicodePieces[next(std::size(unicodePieces))];
+            if (kind == 3) {
+                file = utf16(text, next(2) == 1);
+            } else {
+                std::string utf8;
+                for (std::size_t u = 0; u < text.size(); ++u) {
+                    char32_t c = text[u];
+                    if (c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
+                        text[u + 1] < 0xE000) {
+                        c = 0x10000 + ((c - 0xD800) << 10) + (text[u + 1] - 0xDC00);
+                        ++u;
+                    } else if (c >= 0xD800 && c < 0xE000) {
+                        utf8 += badUtf8[next(std::size(badUtf8))];
+                        continue;
+                    }
+                    if (c < 0x80) {
+                        utf8 += static_cast<char>(c);
+                    } else if (c < 0x800) {
+                        utf8 += static_cast<char>(0xC0 | c >> 6);
+                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                    } else if (c < 0x10000) {
+                        utf8 += static_cast<char>(0xE0 | c >> 12);
+                        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                    } else {
+                        utf8 += static_cast<char>(0xF0 | c >> 18);
+                        utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                    }
+                }
+                file = utf8bom(utf8);
+            }
+        }
+        std::string path = temp.write("random" + std::to_string(i) + ".ini", file);
+        for (const auto& query : queries) {
+            std::string native = readProfileNative(query.first, query.second.c_str(), path.c_str());
+            EXPECT_LE(native.size(), 10239u);
+#ifdef _WIN32
+            std::string win32 = readProfileWin32(query.first, query.second.c_str(), path.c_str());
+            EXPECT_TRUE(native == win32) << "file " << show(file) << ", section \"" << query.first << "\", key "
+                                         << show(query.second) << "\n  native " << show(native) << "\n  win32  "
+                                         << show(win32);
+#endif
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+// The native reader takes time in proportion to the file: 50 MB of short
+// lines, and one 50 MB line.
+TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
+    constexpr std::size_t kLines = (25u << 20) / 14;  // over 50 MB in all
+    std::string path = temp.write("large-lines.ini", "[other]\r\n" + repeat("k = elsewhere\r\n", kLines) +
+                                                         "[s]\r\n" + repeat("key = value \r\n", kLines) +
+                                                         "k=last\r\n");
+    EXPECT_EQ(readProfileNative("s", "k", path.c_str()), "last");
+    EXPECT_EQ(readProfileNative("other", "k", path.c_str()), "elsewhere");
+    EXPECT_EQ(readProfileNative("s", "missing", path.c_str()), "");
+    temp.remove("large-lines.ini");
+
+    path = temp.write("large-line.ini", "[s]\r\nk=\"" + repeat("x", 50u << 20) + "\"");
+    EXPECT_EQ(readProfileNative("s", "k", path.c_str()), repeat("x", 10239));
+    EXPECT_EQ(readProfileNative("s", "j", path.c_str()), "");
+    temp.remove("large-line.ini");
+}
+
+// ---- gbkToUtf8 -------------------------------------------------------------
+
+TEST(GbkToUtf8, Conversions) {
+    struct Row {
+        const char* name;
+        std::string gbk;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"ASCII", "Tarvesk 1.0", "Tarvesk 1.0"},
+        {"GBK", kPension + "." + "\xB5\xA5\xCE\xBB", "养老.单位"},
+        {"trail bytes that are letters", kTrailUpperA + kTrailLowerA + kTrailBracket, "丄乤乚"},
+        {"euro sign", "\x80", "€"},
+        {"lead byte at the end", "a\xD1", "a\xEF\xBF\xBD"},
+        {"lead byte keeps the next byte", "\x81 x\x81\r\n", "\xEF\xBF\xBD x\xEF\xBF\xBD\r\n"},
+        {"lead byte before 7F", "\x81\x7F", "\xEF\xBF\xBD\x7F"},
+        {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
+}
+
+}  // namespace

@@ -12,7 +12,6 @@ if [ -z "${DISPLAY:-}" ]; then
   done
   Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   TARVESK_XVFB_PID=$!
-  trap 'kill $TARVESK_XVFB_PID 2>/dev/null || true' EXIT
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
@@ -22,3 +21,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
 fi
+# One persistent wineserver for the whole run, stopped on exit: a server that
+# shuts down while the next program starts can leave that program hanging.
+wineserver -p >/dev/null 2>&1 || true
+trap 'wineserver -k >/dev/null 2>&1 || true; kill ${TARVESK_XVFB_PID:-} 2>/dev/null || true' EXIT

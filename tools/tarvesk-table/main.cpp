@@ -6,6 +6,11 @@
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
 // (or, with --check, nothing wrong); 1 the file cannot be opened, or --check
 // found a problem; 2 usage error.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +103,10 @@ bool readWholeFile(const char* path, std::string& bytes) {
 
 int main(int argc, char** argv) {
     ext::resetFloatingPointUnit();
+#ifdef _WIN32
+    // The same bytes as on any other system: no CR added before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     Options options;
     bool haveFile = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,228 @@
+// probe: looks at and drives a running Tarvesk from another process, the way
+// a user or a screen reader would. The end-to-end tests call it under Wine.
+//
+//   probe wait [SECONDS]     waits for the visible main window; prints
+//                            "filled" or "empty": the grid's state when the
+//                            window first became visible
+//   probe geometry           "LEFT TOP WIDTH HEIGHT SCREENWIDTH SCREENHEIGHT STYLE"
+//   probe text               the grid's whole text (WM_GETTEXT), as UTF-8
+//   probe click-button       a real mouse click in the middle of the refresh button
+//   probe double-click R C   a real double click in the middle of grid cell (R, C)
+//   probe type TEXT          types TEXT (UTF-8) as real key presses
+//   probe key NAME [shift]   presses enter, esc, tab or f1
+//   probe focus              "grid", "button", "editor" or "other"
+//
+// Exit code 0 on success, 1 when the window is not there, 2 on usage errors.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRowHeight = 30;
+constexpr int kDefaultColumnWidth = 60;
+constexpr int kSpacerWidth = 10;
+
+HWND findMainWindow() { return FindWindowW(L"TarveskMainWindow", L"Tarvesk"); }
+
+struct Children {
+    HWND grid = nullptr;
+    HWND button = nullptr;
+};
+
+BOOL CALLBACK collectChild(HWND hwnd, LPARAM lParam) {
+    auto* children = reinterpret_cast<Children*>(lParam);
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (lstrcmpiW(name, L"TarveskGrid") == 0) children->grid = hwnd;
+    if (lstrcmpiW(name, L"Button") == 0 && (style & BS_TYPEMASK) == BS_PUSHBUTTON) children->button = hwnd;
+    return TRUE;
+}
+
+Children findChildren(HWND main) {
+    Children children;
+    EnumChildWindows(main, collectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+std::string toUtf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring gridText(HWND grid) {
+    const LRESULT length = SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+bool gridLooksFilled(HWND grid) {
+    // The header row is written by the first fill: "养老保险" in (0,1).
+    return gridText(grid).find(L"\x517B\x8001\x4FDD\x9669") != std::wstring::npos;
+}
+
+void sendInputs(std::vector<INPUT>& inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(50);
+}
+
+void moveMouseTo(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    Sleep(50);
+}
+
+void clickAt(POINT screen, int clicks) {
+    moveMouseTo(screen);
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < clicks; ++i) {
+        for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+            INPUT in = {};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = flag;
+            inputs.push_back(in);
+        }
+    }
+    sendInputs(inputs);
+}
+
+void pressKey(WORD vk, bool shift) {
+    std::vector<INPUT> inputs;
+    auto key = [&](WORD code, bool up) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = code;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    if (shift) key(VK_SHIFT, false);
+    key(vk, false);
+    key(vk, true);
+    if (shift) key(VK_SHIFT, true);
+    sendInputs(inputs);
+}
+
+void typeText(const std::wstring& text) {
+    std::vector<INPUT> inputs;
+    for (wchar_t ch : text) {
+        for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT in = {};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = ch;
+            in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            inputs.push_back(in);
+        }
+    }
+    sendInputs(inputs);
+}
+
+int columnLeft(int column) {
+    int x = 0;
+    for (int c = 0; c < column; ++c) {
+        const bool spacer = c == 3 || c == 8 || c == 12 || c == 15 || c == 19;
+        x += spacer ? kSpacerWidth : kDefaultColumnWidth;
+    }
+    return x;
+}
+
+POINT cellCentre(HWND grid, int row, int column) {
+    const bool spacer = column == 3 || column == 8 || column == 12 || column == 15 || column == 19;
+    POINT p = {columnLeft(column) + (spacer ? kSpacerWidth : kDefaultColumnWidth) / 2,
+               row * kRowHeight + kRowHeight / 2};
+    ClientToScreen(grid, &p);
+    return p;
+}
+
+void bringToFront(HWND main) {
+    SetForegroundWindow(main);
+    Sleep(100);
+}
+
+int usage() {
+    std::fputs("usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+// wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return usage();
+    _setmode(_fileno(stdout), _O_BINARY);  // the grid's own CRLFs, unchanged
+    const std::wstring command = argv[1];
+
+    if (command == L"wait") {
+        const DWORD limit = GetTickCount() + 1000 * (argc > 2 ? _wtoi(argv[2]) : 30);
+        while (GetTickCount() < limit) {
+            const HWND main = findMainWindow();
+            if (main && IsWindowVisible(main)) {
+                const Children c = findChildren(main);
+                std::puts(c.grid && gridLooksFilled(c.grid) ? "filled" : "empty");
+                return 0;
+            }
+            Sleep(1);
+        }
+        std::fputs("probe: no visible Tarvesk window\n", stderr);
+        return 1;
+    }
+
+    const HWND main = findMainWindow();
+    if (!main) {
+        std::fputs("probe: no Tarvesk window\n", stderr);
+        return 1;
+    }
+    const Children children = findChildren(main);
+
+    if (command == L"geometry") {
+        RECT r;
+        GetWindowRect(main, &r);
+        std::printf("%ld %ld %ld %ld %d %d %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), GetWindowLongW(main, GWL_STYLE));
+    } else if (command == L"text") {
+        const std::string text = toUtf8(gridText(children.grid));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (command == L"click-button") {
+        bringToFront(main);
+        RECT r;
+        GetWindowRect(children.button, &r);
+        clickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 1);
+    } else if (command == L"double-click" && argc == 4) {
+        bringToFront(main);
+        clickAt(cellCentre(children.grid, _wtoi(argv[2]), _wtoi(argv[3])), 2);
+    } else if (command == L"type" && argc == 3) {
+        bringToFront(main);
+        typeText(argv[2]);
+    } else if (command == L"key" && argc >= 3) {
+        const std::wstring name = argv[2];
+        const WORD vk = name == L"enter" ? VK_RETURN : name == L"esc" ? VK_ESCAPE : name == L"tab" ? VK_TAB
+                      : name == L"f1" ? VK_F1 : 0;
+        if (!vk) return usage();
+        bringToFront(main);
+        pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
+    } else if (command == L"focus") {
+        // Another thread's focus: attach to its input state to read it.
+        const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+        AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+        const HWND focus = GetFocus();
+        AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+        std::puts(focus == children.grid ? "grid"
+                  : focus == children.button ? "button"
+                  : focus && IsChild(children.grid, focus) ? "editor" : "other");
+    } else {
+        return usage();
+    }
+    return 0;
+}
