@@ -23,5 +23,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # One persistent wineserver for the whole run, stopped on exit: a server that
 # shuts down while the next program starts can leave that program hanging.
+# Start Wine's background services now, with their output going nowhere: a
+# service started later inherits the output pipe of the program that woke it,
+# and ctest would wait for that pipe to close.
 wineserver -p >/dev/null 2>&1 || true
+wineboot >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true; kill ${TARVESK_XVFB_PID:-} 2>/dev/null || true' EXIT

@@ -171,5 +171,8 @@ class EndToEnd(unittest.TestCase):
 if __name__ == "__main__":
     # One wineserver for the whole run: a server that is shutting down while
     # the next program starts can leave that program hanging.
+    # Wine's background services start with their output going nowhere, or
+    # they would keep the probe's captured output open.
     subprocess.run(["wineserver", "-p"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineboot"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     unittest.main(verbosity=2)

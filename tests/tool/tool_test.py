@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""tarvesk-table from the command line: the printed table, --json, --gbk,
+--check and the exit codes, for the native build or (with --wine) the
+Windows build.
+
+usage: tool_test.py [--wine] TARVESK_TABLE EXAMPLE_INI
+"""
+import json
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+WINE = sys.argv[1] == "--wine"
+if WINE:
+    del sys.argv[1]
+TOOL, EXAMPLE = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+del sys.argv[1:3]
+
+# What the window shows for the example file, row by row; None marks a cell
+# that is never written.
+EXAMPLE_TABLE = [
+    [None, "养老保险", None, None, None, "医疗", "保险", None, None, None, "生育", None, None,
+     "工伤", "保险", None, None, "失业保险", None, None, "单位", "个人", "缴费"],
+    ["基数", "单位交", "个人交", None, "险种", "基数", "单位交", "个人交", None, "险种", "基数", "单位交", None,
+     "基数", "单位交", None, "基数", "单位交", "个人交", None, "小计", "小计", "合计"],
+    ["6821", "1091.36", "545.68", None, "1", "6821", "613.89", "136.42", None, "1", "6821", "54.57", None,
+     "6821", "27.28", None, "6821", "34.11", "34.11", None, "1821.21", "716.21", "2537.42"],
+    ["11761.50", "1881.84", "940.92", None, "2", "11761.50", "1058.53", "235.23", None, "1", "11761.50", "94.09",
+     None, "11761.50", "47.05", None, "11761.50", "58.81", "58.81", None, "3140.32", "1234.96", "4375.28"],
+]
+EXAMPLE_TSV = "".join("\t".join(c or "" for c in row) + "\n" for row in EXAMPLE_TABLE)
+
+
+def run(*args):
+    command = (["wine"] if WINE else []) + [str(TOOL), *map(str, args)]
+    return subprocess.run(command, capture_output=True, timeout=120)
+
+
+def example_text():
+    return EXAMPLE.read_bytes().decode("gbk")
+
+
+class TableOutput(unittest.TestCase):
+    def test_default_prints_tab_separated_utf8(self):
+        r = run(EXAMPLE)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode("utf-8"), EXAMPLE_TSV)
+
+    def test_json_marks_unwritten_cells_null(self):
+        r = run("--json", EXAMPLE)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(r.stdout.decode("utf-8")), EXAMPLE_TABLE)
+
+    def test_gbk_prints_the_raw_bytes(self):
+        r = run("--gbk", EXAMPLE)
+        self.assertEqual(r.stdout, EXAMPLE_TSV.encode("gbk"))
+
+
+class Check(unittest.TestCase):
+    def check(self, content: bytes):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = Path(tmp) / "Tarvesk.ini"
+            path.write_bytes(content)
+            r = run("--check", path)
+        return r.returncode, r.stdout.decode("utf-8")
+
+    def test_findings(self):
+        text = example_text()
+        cases = [
+            # (what, file bytes, words the report must hold)
+            ("UTF-8", text.encode("utf-8"), ["UTF-8", "ANSI"]),
+            ("UTF-8 with BOM", b"\xef\xbb\xbf" + text.encode("utf-8"), ["byte-order mark"]),
+            ("UTF-16", text.encode("utf-16"), ["UTF-16"]),
+            ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"),
+             ["[一档基数] 医保基数 is missing", "医疗基数"]),
+            ("percentage", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("gbk"),
+             ["[一档费率] 养老.个人 = 8", "percentage", "0.08"]),
+            ("text after number", text.replace("养老基数=6821", "养老基数=6821元", 1).encode("gbk"),
+             ["text after its number", "6821"]),
+            ("not a number", text.replace("失业.单位=0.005", "失业.单位=abc", 1).encode("gbk"),
+             ["[一档费率] 失业.单位 = abc is not a number"]),
+            ("missing section", text.split("[二档费率]")[0].encode("gbk"), ["section [二档费率] is missing"]),
+            ("empty value", text.replace("工伤.单位=0.004", "工伤.单位=", 1).encode("gbk"),
+             ["[一档费率] 工伤.单位 has no value"]),
+            ("rate in a base section", text.replace("[一档基数]", "[一档基数]\r\n养老.单位=0.16", 1).encode("gbk"),
+             ["养老.单位 belongs in [一档费率]"]),
+        ]
+        for what, content, words in cases:
+            with self.subTest(what):
+                code, report = self.check(content)
+                self.assertEqual(code, 1, report)
+                for w in words:
+                    self.assertIn(w, report)
+
+    def test_a_good_file_passes(self):
+        code, report = self.check(EXAMPLE.read_bytes())
+        self.assertEqual(code, 0, report)
+        self.assertIn("no problems found", report)
+
+
+class Errors(unittest.TestCase):
+    def test_exit_codes(self):
+        cases = [
+            ("missing file", ["no-such-dir/Tarvesk.ini"], 1, "no-such-dir/Tarvesk.ini"),
+            ("unknown option", ["--bogus", EXAMPLE], 2, "--bogus"),
+            ("two files", [EXAMPLE, EXAMPLE], 2, "more than one FILE"),
+            ("json with gbk", ["--json", "--gbk", EXAMPLE], 2, "--gbk"),
+        ]
+        for what, args, code, words in cases:
+            with self.subTest(what):
+                r = run(*args)
+                self.assertEqual(r.returncode, code)
+                self.assertEqual(r.stdout, b"")
+                self.assertIn(words, r.stderr.decode("utf-8"))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
