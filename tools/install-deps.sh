@@ -30,3 +30,21 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null
 fi
+
+# Some machines run 64-bit user code only: there the kernel refuses the 32-bit
+# Linux half of Wine ("Exec format error"). qemu's user-mode i386 emulator,
+# registered for 32-bit x86 ELF files, runs it instead (slower, but whole).
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends qemu-user-static >/dev/null
+  BINFMT=/proc/sys/fs/binfmt_misc
+  [ -e "$BINFMT/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$BINFMT"
+  if [ ! -e "$BINFMT/qemu-i386" ]; then
+    # ELF, 32-bit, little-endian, executable or shared object, machine 386.
+    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+      $SUDO tee "$BINFMT/register" >/dev/null
+  fi
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 || { echo "install-deps: this machine cannot run 32-bit programs" >&2; exit 1; }
+fi

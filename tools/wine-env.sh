@@ -6,6 +6,12 @@ export WINEPREFIX="${WINEPREFIX:-$ROOT/build/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# Under qemu's i386 emulator (see install-deps.sh) Wine runs several times
+# slower: the end-to-end tests stretch their time limits by this factor.
+if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+  export TARVESK_TIMEOUT_SCALE="${TARVESK_TIMEOUT_SCALE:-6}"
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
