@@ -47,14 +47,12 @@ bool readWholeFile(const char* path, std::string& bytes) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f)
         return false;
-    constexpr std::size_t kChunk = 1 << 16;
+    // Appended from a stack buffer: growing the string by a chunk and
+    // shrinking it again would clear the chunk's bytes on every read.
+    char chunk[16384];
     std::size_t n;
-    do {
-        std::size_t old = bytes.size();
-        bytes.resize(old + kChunk);
-        n = std::fread(&bytes[old], 1, kChunk, f);
-        bytes.resize(old + n);
-    } while (n > 0);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
