@@ -33,12 +33,33 @@ fi
 
 # Some machines run 64-bit user code only: there the kernel refuses the 32-bit
 # Linux half of Wine ("Exec format error"). qemu's user-mode i386 emulator,
-# registered for 32-bit x86 ELF files, runs it instead (slower, but whole).
+# registered for 32-bit x86 ELF files, runs it instead. It has to be qemu 8.1
+# or later: older ones ignore MAP_FIXED_NOREPLACE, and Wine then spends close
+# to a minute of processor time probing the address space at each start.
+# Debian 12 has a newer qemu in its backports suite, added here from the
+# system's own source list.
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' ||
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends qemu-user-static >/dev/null
+  qemu_ok() {
+    local v
+    v=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null) || return 1
+    dpkg --compare-versions "$v" ge 1:8.1
+  }
+  if ! qemu_ok; then
+    BACKPORTS=/etc/apt/sources.list.d/tarvesk-backports.sources
+    if [ ! -f "$BACKPORTS" ] && [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      # The first stanza of the system's list (the main archive), for the backports suite.
+      awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1' /etc/apt/sources.list.d/debian.sources |
+        sed 's/^Suites:.*/Suites: bookworm-backports/' | $SUDO tee "$BACKPORTS" >/dev/null
+    elif [ ! -f "$BACKPORTS" ] && [ -f /etc/apt/sources.list ]; then
+      grep -m1 '^deb .* bookworm main' /etc/apt/sources.list | sed 's/ bookworm / bookworm-backports /' |
+        $SUDO tee /etc/apt/sources.list.d/tarvesk-backports.list >/dev/null
+    fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+      -t bookworm-backports qemu-user-static >/dev/null
+  fi
   BINFMT=/proc/sys/fs/binfmt_misc
   [ -e "$BINFMT/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$BINFMT"
   if [ ! -e "$BINFMT/qemu-i386" ]; then

@@ -1,8 +1,12 @@
-# Sourced by the run and test scripts: a Wine prefix of the project's own
-# (made once, ~12 s) and an X display (Xvfb, started here when none is set).
-# Leaves WINEPREFIX, WINEDEBUG and DISPLAY exported; stops its Xvfb on exit.
+# Sourced by the run and test scripts: a Wine prefix of the project's own and
+# an X display (Xvfb, started here when none is set). Leaves WINEPREFIX,
+# WINEDEBUG and DISPLAY exported; stops its Xvfb on exit.
+#
+# The prefix is made once per machine and user (about 12 s, or several
+# minutes under an emulator) and kept in the user's cache, so fresh clones
+# reuse it. Only one run at a time should use it.
 
-export WINEPREFIX="${WINEPREFIX:-$ROOT/build/wine}"
+export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvesk/wine-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -22,10 +26,14 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# A prefix whose making was cut off is made again.
+if [ ! -f "$WINEPREFIX/.tarvesk-ready" ]; then
+  echo "making the Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
+  wineboot -i >/dev/null 2>&1 </dev/null || true
   wineserver -w || true
+  [ -f "$WINEPREFIX/system.reg" ] && touch "$WINEPREFIX/.tarvesk-ready"
 fi
 # One persistent wineserver for the whole run, stopped on exit: a server that
 # shuts down while the next program starts can leave that program hanging.
