@@ -50,7 +50,8 @@ std::wstring folderOf(const std::wstring& path) {
 
 // Milliseconds until the window shows, or a negative number on failure.
 double timeToVisibleWindow(const std::wstring& exe) {
-    STARTUPINFOW si = {sizeof si};
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::wstring commandLine = L"\"" + exe + L"\"";
     const double start = nowMs();

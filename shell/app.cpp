@@ -9,6 +9,7 @@
 #include "shell/gbk.h"
 #include "shell/grid.h"
 #include "shell/main_window.h"
+#include "shell/skin.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ ProcessState& process() {
 
 void releaseConfigTextsRoutine() { releaseConfigTexts(process().config); }
 
-constexpr const char kOutOfMemory[] = "Tarvesk: out of memory.";
-
 // Memory runs out inside a handler: a C++ exception must not unwind through
 // the window system's frames, so it ends here, as a fatal error.
 template <typename Handler>
@@ -36,7 +35,7 @@ void guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::bad_alloc&) {
-        fatalError(kOutOfMemory);
+        fatalError(kOutOfMemoryMessage);
     }
 }
 
@@ -74,6 +73,7 @@ void runExitRoutines() {
 void fatalError(const char* message) {
     MessageBoxW(nullptr, widenGbk(message).c_str(), L"Tarvesk", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     process().exitRoutines.clear();
+    unloadExternalFunctions();
     ExitProcess(static_cast<UINT>(-1));
 }
 
@@ -89,6 +89,9 @@ void onMainWindowDestroyed() {
 
 void onMainWindowCreated(HWND grid) {
     guarded([grid] {
+#ifndef TARVESK_WITHOUT_SKIN_STEP  // only for the start-up benchmark's baseline
+        applySkin(kDefaultSkin);
+#endif
         GridWindowSink sink(grid);
         loadContributionConfig(process().config, configSource());
         setSpacerColumnWidths(sink);
@@ -126,5 +129,6 @@ int runTarvesk(HINSTANCE instance) {
         }
     }
     runExitRoutines();
+    unloadExternalFunctions();
     return static_cast<int>(msg.wParam);
 }

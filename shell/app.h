@@ -7,7 +7,8 @@
 // and make it the current directory; reset the FPU (64-bit significand,
 // round to nearest, exceptions masked); register releaseConfigTexts; load the
 // main window hidden, run the creation handler, then show it; run the message
-// loop; run the exit routines; exit with the quit message's code (0).
+// loop; run the exit routines; unload the skinning library; exit with the
+// quit message's code (0).
 // A fatal error shows an error box with no owner and ends the process with
 // exit code -1, without running the exit routines.
 #pragma once
@@ -34,6 +35,7 @@ void runExitRoutines();
 // Shows `message` (code-page-936 bytes) in an error box with no owner, then
 // ends the process with exit code -1. Never returns.
 [[noreturn]] void fatalError(const char* message);
+inline constexpr char kOutOfMemoryMessage[] = "Tarvesk: out of memory.";
 
 // The program's one configuration record and where it is read from.
 ContributionConfig& contributionConfig();
@@ -44,7 +46,7 @@ ConfigSource configSource();
 void onMainWindowDestroyed();
 
 // The two handlers.
-void onMainWindowCreated(HWND grid);   // load, spacer widths, first fill
+void onMainWindowCreated(HWND grid);   // skin step, load, spacer widths, first fill
 void onRefreshClicked(HWND grid);      // load, fill
 
 int runTarvesk(HINSTANCE instance);

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 wine wine32:i386
-          xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales python3)
+          xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales python3
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -30,12 +30,15 @@ if [ "$HEADLESS" = 0 ]; then
 fi
 
 cd "$RUN"
-# A virtual desktop gives the window a real frame and caption.
+# A virtual desktop gives the window a real frame and caption; the probe
+# looks into it.
+export TARVESK_DESKTOP=Tarvesk
 wine explorer /desktop=Tarvesk,1280x800 Tarvesk.exe >/dev/null 2>&1 &
-wine "$PROBE" wait 60 >/dev/null
+desktop=$!
+wine "$PROBE" wait $((60 * ${TARVESK_TIMEOUT_SCALE:-1})) >/dev/null
 sleep 1
 read -r left top width height _ < <(wine "$PROBE" geometry)
 import -window root -crop "$((width + 20))x$((height + 20))+$((left - 10))+$((top - 10))" "$RUN/screenshot.png"
 wine "$PROBE" key esc >/dev/null
-wait || true
+wait "$desktop" || true
 echo "screenshot: $RUN/screenshot.png"

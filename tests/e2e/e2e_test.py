@@ -4,9 +4,11 @@ directory. They look at the program only from outside: through the probe
 (another Windows process), the files in the run directory and the exit code.
 
 usage: e2e_test.py TARVESK_EXE PROBE_EXE TARVESK_TABLE_EXE EXAMPLE_INI
+                   SKINH_EL_DLL SKIN_SPY_DLL SKIN_NO_ATTACH_DLL SKINS_DIR
 Needs WINEPREFIX and DISPLAY (an X server, e.g. Xvfb) in the environment.
 """
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -15,20 +17,84 @@ import time
 import unittest
 from pathlib import Path
 
-EXE, PROBE, TABLE, EXAMPLE = (Path(a).resolve() for a in sys.argv[1:5])
-del sys.argv[1:5]
+EXE, PROBE, TABLE, EXAMPLE, SKIN_LIBRARY, SPY, NO_ATTACH, SKINS = (Path(a).resolve() for a in sys.argv[1:9])
+del sys.argv[1:9]
+LIBRARY = "SkinH_EL.dll"
+# Time limits grow where Wine's 32-bit half runs under an emulator.
+SCALE = float(os.environ.get("TARVESK_TIMEOUT_SCALE", "1"))
+HIDDEN = 0x2
+SKIN_SOURCES = Path(__file__).resolve().parents[2] / "resources" / "skins"
 
 
 def wine(*args, cwd=None, check=True, timeout=60):
-    result = subprocess.run(["wine", *map(str, args)], cwd=cwd, capture_output=True, timeout=timeout)
+    result = subprocess.run(["wine", *map(str, args)], cwd=cwd, capture_output=True, timeout=timeout * SCALE)
     if check and result.returncode != 0:
         raise AssertionError("wine %s failed (%d): %s" % (args, result.returncode, result.stderr.decode(errors="replace")))
     return result
 
 
+def winpath(path: Path) -> str:
+    """The path as Windows programs under Wine name it (drive Z: is /)."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+_tables = {}
+
+
 def expected_table(ini: Path) -> str:
     """What tarvesk-table prints for the file: 4 lines of 23 tab-separated cells."""
-    return wine(TABLE, ini).stdout.decode("utf-8")
+    content = ini.read_bytes() if ini.exists() else None
+    if content not in _tables:
+        _tables[content] = wine(TABLE, ini).stdout.decode("utf-8")
+    return _tables[content]
+
+
+class Probe:
+    """One probe process for the whole run ("probe serve"): starting a Windows
+    process is the slowest step under an emulator."""
+
+    def __init__(self):
+        self.process = None
+
+    def __call__(self, *args, timeout=60):
+        self.send(*args)
+        return self.answer(args, timeout)
+
+    def send(self, *args):
+        if self.process is None or self.process.poll() is not None:
+            self.process = subprocess.Popen(["wine", str(PROBE), "serve"], stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.process.stdin.write(("\t".join(map(str, args)) + "\n").encode("utf-8"))
+        self.process.stdin.flush()
+
+    def answer(self, args, timeout=60):
+        """The output of the command sent last; fails unless it succeeded."""
+        output = b""
+        # Under an emulator the probe's own start takes a minute more.
+        deadline = time.monotonic() + timeout * SCALE + 60 * (SCALE - 1)
+        while not (output.endswith(b"\n") and b"\x1e" in output.rsplit(b"\n", 2)[-2]):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                self.stop()
+                raise AssertionError("probe %s: no answer" % (args,))
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                self.stop()
+                raise AssertionError("probe %s: the probe ended" % (args,))
+            output += chunk
+        body, _, code = output[:-1].rpartition(b"\x1e")
+        if int(code) != 0:
+            raise AssertionError("probe %s failed (%s): %s" % (args, code.decode(), body.decode(errors="replace")))
+        return body.decode("utf-8")
+
+    def stop(self):
+        if self.process:
+            self.process.kill()
+            self.process.wait()
+            self.process = None
+
+
+probe = Probe()
 
 
 def ini_text(pension_base="6821", pension_rate="0.16"):
@@ -49,16 +115,31 @@ class Tarvesk:
             self.ini.write_bytes(ini_bytes)
         self.process = None
 
-    def start(self, cwd=None):
+    def start(self, cwd=None, env=None):
         self.process = subprocess.Popen(["wine", str(self.dir / "Tarvesk.exe")], cwd=cwd or self.dir,
+                                        env=dict(os.environ, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return self
 
+    def use_spy(self, library=None):
+        """Puts the recording stand-in where the program looks for its library."""
+        shutil.copy(library or SPY, self.dir / LIBRARY)
+        if library is None:
+            shutil.copy(SKIN_LIBRARY, self.dir / "real_SkinH_EL.dll")
+
+    def attach_log(self):
+        log = self.dir / "attach.log"
+        return log.read_text().splitlines() if log.exists() else []
+
+    def library_attributes(self):
+        """The Windows attributes of the library file, as the program sees them."""
+        return int(self.probe("attributes", winpath(self.dir / LIBRARY)).strip())
+
     def probe(self, *args):
-        return wine(PROBE, *args).stdout.decode("utf-8")
+        return probe(*args)
 
     def wait_visible(self):
-        return self.probe("wait", "30").strip()
+        return self.probe("wait", str(int(30 * SCALE))).strip()
 
     def text(self):
         return self.probe("text").replace("\r\n", "\n") + "\n"
@@ -67,7 +148,7 @@ class Tarvesk:
         return self.text().split("\n")[row].split("\t")[column]
 
     def exit_code(self, timeout=30):
-        return self.process.wait(timeout=timeout)
+        return self.process.wait(timeout=timeout * SCALE)
 
     def close(self):
         if self.process and self.process.poll() is None:
@@ -76,18 +157,21 @@ class Tarvesk:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class EndToEnd(unittest.TestCase):
+class RunDirectoryTest(unittest.TestCase):
     def run_tarvesk(self, ini_bytes=None):
         t = Tarvesk(ini_bytes)
         self.addCleanup(t.close)
         return t
 
+
+class EndToEnd(RunDirectoryTest):
     def test_window_is_filled_before_it_is_first_visible(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes())
-        waiter = subprocess.Popen(["wine", str(PROBE), "wait", "30"], stdout=subprocess.PIPE)
-        time.sleep(0.5)
+        # The probe watches from before the start, so it sees the window's first visible moment.
+        probe("attributes", winpath(t.ini))  # the probe is up
+        probe.send("wait", int(30 * SCALE))
         t.start()
-        self.assertEqual(waiter.communicate(timeout=60)[0].decode().strip(), "filled")
+        self.assertEqual(probe.answer(("wait",)).strip(), "filled")
 
     def test_outer_size_and_centred_start(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
@@ -124,7 +208,7 @@ class EndToEnd(unittest.TestCase):
         t.probe("type", "x")
         t.ini.write_bytes(ini_text(pension_base="8000"))
         t.probe("click-button")
-        time.sleep(0.3)
+        time.sleep(0.3 * SCALE)
         self.assertEqual(t.cell(2, 0), "8000")
         self.assertEqual(t.cell(2, 1), "1280")
         self.assertEqual(t.cell(2, 3), "备注")
@@ -166,6 +250,108 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual((after.st_mtime_ns, after.st_size), (before.st_mtime_ns, before.st_size))
         written = sorted(p.name for p in t.dir.iterdir())
         self.assertEqual([n for n in written if n not in listing and n != "SkinH_EL.dll"], [])
+
+
+def skin_colour(number, key):
+    """A colour of a skin's source, as "rrggbb"."""
+    source = next(SKIN_SOURCES.glob("%02d-*.skin" % number))
+    for line in source.read_text(encoding="utf-8").splitlines():
+        name, _, value = line.partition("=")
+        if name.strip() == key:
+            return value.strip().lstrip("#").lower()
+    raise KeyError(key)
+
+
+class SkinStep(RunDirectoryTest):
+    """The skinning library beside the program, and the one call into it."""
+
+    def start_and_close(self, t, env=None):
+        t.start(env=env)
+        self.assertEqual(t.wait_visible(), "filled")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+    def test_first_start_writes_the_library_hidden_and_a_second_keeps_it(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.start()
+        self.assertEqual(t.wait_visible(), "filled")
+        self.assertEqual(t.probe("pixel", 2, 2).strip(), skin_colour(11, "window.face"), "skin 11's window face")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        library = t.dir / LIBRARY
+        self.assertEqual(library.read_bytes(), SKIN_LIBRARY.read_bytes())
+        self.assertEqual(t.library_attributes(), HIDDEN, "hidden alone")
+        written = library.stat().st_mtime_ns
+        time.sleep(0.05)
+        self.start_and_close(t)
+        self.assertEqual(library.stat().st_mtime_ns, written, "an existing library is not written again")
+        library.unlink()
+        self.start_and_close(t)
+        self.assertEqual(library.read_bytes(), SKIN_LIBRARY.read_bytes(), "a deleted library is written again")
+
+    def test_attach_is_called_once_with_skin_11_exactly_and_never_by_a_refresh(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.use_spy()
+        t.start()
+        t.wait_visible()
+        for _ in range(2):
+            t.probe("click-button")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        skin11 = (SKINS / "skin11.she").read_bytes()
+        self.assertEqual(t.attach_log(), ["%d - 0 0 0 .SHE" % len(skin11)])
+        self.assertEqual((t.dir / "attach-1.she").read_bytes(), skin11, "the bytes of skin 11, nothing around them")
+        self.assertEqual((t.dir / LIBRARY).read_bytes(), SPY.read_bytes(), "an existing library is never replaced")
+
+    def test_every_carried_skin_applies_without_fault(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.use_spy()
+        t.start(env={"TARVESK_RELAY_SKINS": "all"})
+        t.wait_visible()
+        self.assertEqual(t.text(), expected_table(t.ini))
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual(len(t.attach_log()), 1, t.attach_log())
+
+    def assert_fatal_error_before_any_window(self, t):
+        t.start()
+        box = t.probe("error-box", str(int(30 * SCALE)))
+        self.assertIn("main window seen: no", box)
+        self.assertIn("SkinH_EL.dll", box)
+        self.assertIn("SkinH_AttachRes", box)
+        self.assertEqual(t.exit_code(), 255, "exit code -1")
+
+    def test_an_unusable_library_entry_is_a_fatal_error(self):
+        cases = {
+            "a directory of that name": lambda d: (d / LIBRARY).mkdir(),
+            "a file that is no library": lambda d: (d / LIBRARY).write_bytes(b"MZ not a library"),
+            "a library without SkinH_AttachRes": lambda d: shutil.copy(NO_ATTACH, d / LIBRARY),
+        }
+        for name, make in cases.items():
+            with self.subTest(name):
+                t = self.run_tarvesk(EXAMPLE.read_bytes())
+                make(t.dir)
+                before = (t.dir / LIBRARY).is_dir() or (t.dir / LIBRARY).read_bytes()
+                self.assert_fatal_error_before_any_window(t)
+                after = (t.dir / LIBRARY).is_dir() or (t.dir / LIBRARY).read_bytes()
+                self.assertEqual(after, before, "the entry is left as it was")
+
+    def test_a_run_directory_that_cannot_be_written_is_a_fatal_error(self):
+        # Root writes anywhere, so the folder is a read-only mount.
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        staging = Path(tempfile.mkdtemp(prefix="tarvesk-stage-"))
+        self.addCleanup(shutil.rmtree, staging, True)
+        for name in ("Tarvesk.exe", "Tarvesk.ini"):
+            shutil.copy(t.dir / name, staging / name)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8m", "tarvesk", str(t.dir)],
+                          capture_output=True).returncode != 0:
+            self.skipTest("no read-only mount can be made here")
+        self.addCleanup(subprocess.run, ["umount", "-l", str(t.dir)], capture_output=True)
+        for name in ("Tarvesk.exe", "Tarvesk.ini"):
+            shutil.copy(staging / name, t.dir / name)
+        subprocess.run(["mount", "-o", "remount,ro", str(t.dir)], check=True)
+        self.assert_fatal_error_before_any_window(t)
+        self.assertFalse((t.dir / LIBRARY).exists())
 
 
 if __name__ == "__main__":

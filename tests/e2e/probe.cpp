@@ -11,6 +11,21 @@
 //   probe type TEXT          types TEXT (UTF-8) as real key presses
 //   probe key NAME [shift]   presses enter, esc, tab or f1
 //   probe focus              "grid", "button", "editor" or "other"
+//   probe pixel X Y          the colour on screen at client point (X, Y), "rrggbb"
+//   probe error-box [SECONDS] waits for an error box titled "Tarvesk", prints
+//                            whether the main window was ever visible, then
+//                            its text, and closes it
+//   probe attributes PATH    a file's attributes, as GetFileAttributesW gives them
+//   probe serve              runs commands read from stdin, one per line, with
+//                            tab-separated arguments in UTF-8; after each, a line
+//                            "\x1e" followed by the command's exit code
+//
+// With TARVESK_DESKTOP=NAME set, the probe works on that desktop (a Wine virtual
+// desktop, "wine explorer /desktop=NAME,..."): windows of other desktops are
+// out of its sight otherwise.
+//
+// Starting a Windows process is slow under an emulator, so the tests keep one
+// probe for a whole run and talk to it with "serve".
 //
 // Exit code 0 on success, 1 when the window is not there, 2 on usage errors.
 #include <windows.h>
@@ -150,18 +165,53 @@ void bringToFront(HWND main) {
     Sleep(100);
 }
 
+// The texts of an error box: its caption's static controls, one per line.
+BOOL CALLBACK collectStaticText(HWND hwnd, LPARAM lParam) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (lstrcmpiW(name, L"Static") == 0) {
+        wchar_t text[1024] = {};
+        GetWindowTextW(hwnd, text, 1024);
+        if (text[0]) *reinterpret_cast<std::wstring*>(lParam) += std::wstring(text) + L"\n";
+    }
+    return TRUE;
+}
+
+// Waits for an error box titled "Tarvesk", prints whether the main window was
+// visible at any moment before it, then its text, and closes it with OK.
+int errorBox(int seconds) {
+    const DWORD limit = GetTickCount() + 1000 * seconds;
+    bool mainWindowSeen = false;
+    while (GetTickCount() < limit) {
+        const HWND main = findMainWindow();
+        mainWindowSeen = mainWindowSeen || (main && IsWindowVisible(main));
+        const HWND box = FindWindowW(L"#32770", L"Tarvesk");
+        if (box && IsWindowVisible(box)) {
+            std::wstring text;
+            EnumChildWindows(box, collectStaticText, reinterpret_cast<LPARAM>(&text));
+            std::printf("main window seen: %s\n", mainWindowSeen ? "yes" : "no");
+            const std::string utf8 = toUtf8(text);
+            std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(1);
+    }
+    std::fputs("probe: no error box\n", stderr);
+    return 1;
+}
+
 int usage() {
-    std::fputs("usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus\n",
+    std::fputs("usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus|"
+               "pixel X Y|error-box [SECONDS]|attributes PATH\n",
                stderr);
     return 2;
 }
 
 }  // namespace
 
-// wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
-int wmain(int argc, wchar_t** argv) {
+static int runCommand(int argc, wchar_t** argv) {
     if (argc < 2) return usage();
-    _setmode(_fileno(stdout), _O_BINARY);  // the grid's own CRLFs, unchanged
     const std::wstring command = argv[1];
 
     if (command == L"wait") {
@@ -177,6 +227,12 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::fputs("probe: no visible Tarvesk window\n", stderr);
         return 1;
+    }
+
+    if (command == L"error-box") return errorBox(argc > 2 ? _wtoi(argv[2]) : 30);
+    if (command == L"attributes" && argc == 3) {  // of a file, as Windows reports them
+        std::printf("%ld\n", static_cast<long>(GetFileAttributesW(argv[2])));
+        return 0;
     }
 
     const HWND main = findMainWindow();
@@ -212,6 +268,14 @@ int wmain(int argc, wchar_t** argv) {
         if (!vk) return usage();
         bringToFront(main);
         pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
+    } else if (command == L"pixel" && argc == 4) {
+        // The colour on screen at a point of the main window's client area.
+        POINT at = {_wtoi(argv[2]), _wtoi(argv[3])};
+        ClientToScreen(main, &at);
+        const HDC screen = GetDC(nullptr);
+        const COLORREF c = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        std::printf("%02x%02x%02x\n", GetRValue(c), GetGValue(c), GetBValue(c));
     } else if (command == L"focus") {
         // Another thread's focus: attach to its input state to read it.
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
@@ -225,4 +289,56 @@ int wmain(int argc, wchar_t** argv) {
         return usage();
     }
     return 0;
+}
+
+namespace {
+
+std::wstring fromUtf8(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+int serve() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    char line[8192];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        std::vector<std::wstring> words = {L"probe"};
+        size_t start = 0;
+        for (size_t tab; (tab = text.find('\t', start)) != std::string::npos; start = tab + 1)
+            words.push_back(fromUtf8(text.substr(start, tab - start)));
+        words.push_back(fromUtf8(text.substr(start)));
+        std::vector<wchar_t*> args;
+        for (std::wstring& word : words) args.push_back(word.data());
+        args.push_back(nullptr);
+        const int code = runCommand(static_cast<int>(words.size()), args.data());
+        std::fflush(stderr);
+        std::printf("\x1e%d\n", code);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // the grid's own CRLFs, unchanged
+    if (const wchar_t* desktop = _wgetenv(L"TARVESK_DESKTOP")) {
+        // The desktop may still be starting. Switching is possible only while
+        // this thread has no window yet.
+        HDESK d = nullptr;
+        for (int tries = 0; !d && tries < 1200; ++tries, d || (Sleep(100), 0))
+            d = OpenDesktopW(desktop, 0, FALSE, GENERIC_ALL);
+        if (!d || !SetThreadDesktop(d)) {
+            std::fputs("probe: no such desktop\n", stderr);
+            return 1;
+        }
+    }
+    if (argc == 2 && std::wstring(argv[1]) == L"serve") return serve();
+    return runCommand(argc, argv);
 }

@@ -1,0 +1,53 @@
+// SkinH_EL.dll: the skinning library that the program loads at start.
+//
+// One export, undecorated, with the standard calling convention of the
+// Windows API (the callee removes its 24 bytes of arguments):
+//
+//   int32_t SkinH_AttachRes(const void* skin, int32_t size, const char* password,
+//                           int32_t, int32_t, int32_t);
+//
+//   skin, size  a .SHE skin (skinlib/FORMAT.md). It is read during the call
+//               and copied: the caller may free the bytes once it returns.
+//   password    and the three integers: ignored (the program passes "", 0, 0, 0).
+//
+//   -> 0 when the skin is applied; a SkinStatus (1..12) when the bytes are no
+//      valid skin; kSkinNoResources or kSkinWrongThread. On any non-zero
+//      result nothing has changed.
+//
+// The skin goes to the windows of the calling thread: those that exist now,
+// and, through a CBT hook on that thread, every window created later. Known
+// classes are subclassed, each window with its own saved procedure, and the
+// subclass passes on everything it does not draw itself:
+//
+//   top-level windows with a caption, "#32770" dialogs   face, text colours of
+//                                                        their controls, caption bar
+//   "Button": push buttons                               drawn whole (face, hover,
+//                                                        pressed, border, text, focus)
+//   "Button": group boxes                                frame and title
+//   "Button" (others), "Static", "Edit"                  the skin's font, if it has one;
+//                                                        an Edit's border colour
+//   "TarveskGrid" and anything else                      never touched
+//
+// An Edit inside the grid (its in-place editor) keeps its font and colours:
+// the grid sized it for its own font and answers its WM_CTLCOLOREDIT. The
+// controls of dialogs (message boxes among them) keep their fonts too: a
+// dialog is laid out for its own font, and another would clip its texts.
+// A second call from the same thread replaces the skin and repaints; the old
+// brushes and fonts are deleted. The library stays loaded once a skin is
+// attached (FreeLibrary does not unload it), because the subclassed windows
+// and the hook run its code for as long as they exist.
+#pragma once
+
+#include <cstdint>
+
+// Results beyond the parse statuses of skin_format.h.
+inline constexpr int32_t kSkinNoResources = 100;  // a brush, font or the hook was refused
+inline constexpr int32_t kSkinWrongThread = 101;  // the skin belongs to another thread
+
+inline constexpr char kSkinLibraryName[] = "SkinH_EL.dll";
+inline constexpr char kSkinAttachName[] = "SkinH_AttachRes";
+
+#ifdef _WIN32
+using SkinAttachFunction = int32_t(__stdcall*)(const void* skin, int32_t size, const char* password, int32_t,
+                                               int32_t, int32_t);
+#endif

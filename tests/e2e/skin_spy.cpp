@@ -1,0 +1,94 @@
+// A stand-in for SkinH_EL.dll in the end-to-end tests, put in the run
+// directory in place of the real library (the program loads whatever it
+// finds there). Each call of SkinH_AttachRes appends a line to attach.log in
+// the folder of the program that loaded it,
+//     "<size> <text bytes in hex> <a> <b> <c> <first 4 bytes>"
+// and saves the bytes it was given as attach-<n>.she.
+//
+// With TARVESK_RELAY_SKINS set, it passes skins on to the real library,
+// real_SkinH_EL.dll beside it: "all" applies every carried skin, 1 to 33, in
+// turn and then the one it was given; a number N applies skin N instead. A
+// skin that the real library refuses adds "refused <n>" to the log.
+//
+// Built a second time with SPY_WITHOUT_ATTACH: a valid library that lacks
+// SkinH_AttachRes.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifdef SPY_WITHOUT_ATTACH
+extern "C" __declspec(dllexport) int WINAPI SkinH_Attach() { return 0; }
+#else
+namespace {
+
+using Attach = int32_t(WINAPI*)(const void*, int32_t, const char*, int32_t, int32_t, int32_t);
+
+std::string programFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+void appendLog(const std::string& line) {
+    if (FILE* log = std::fopen((programFolder() + "attach.log").c_str(), "ab")) {
+        std::fputs((line + "\n").c_str(), log);
+        std::fclose(log);
+    }
+}
+
+int calls = 0;
+
+void relay(const void* given, int32_t size) {
+    char setting[16] = {};
+    if (!GetEnvironmentVariableA("TARVESK_RELAY_SKINS", setting, sizeof setting)) return;
+    const HMODULE real = LoadLibraryA((programFolder() + "real_SkinH_EL.dll").c_str());
+    const Attach attach = real ? reinterpret_cast<Attach>(reinterpret_cast<void*>(GetProcAddress(real, "SkinH_AttachRes"))) : nullptr;
+    if (!attach) {
+        appendLog("no real library");
+        return;
+    }
+    auto apply = [&](int number) {
+        const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(number), "SKIN");
+        const HGLOBAL bytes = found ? LoadResource(nullptr, found) : nullptr;
+        if (!bytes || attach(LockResource(bytes), static_cast<int32_t>(SizeofResource(nullptr, found)), "", 0, 0, 0))
+            appendLog("refused " + std::to_string(number));
+    };
+    if (std::strcmp(setting, "all") == 0) {
+        for (int number = 1; number <= 33; ++number) apply(number);
+        if (attach(given, size, "", 0, 0, 0)) appendLog("refused given");
+    } else {
+        apply(std::atoi(setting));
+    }
+    // The real library stays loaded: its windows' procedures live in it.
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t WINAPI SkinH_AttachRes(const void* skin, int32_t size, const char* text,
+                                                               int32_t a, int32_t b, int32_t c) {
+    std::string hexText;
+    for (const char* p = text; p && *p; ++p) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(*p));
+        hexText += byte;
+    }
+    char head[9] = "-";
+    if (skin && size >= 4) std::memcpy(head, skin, 4), head[4] = 0;
+    appendLog(std::to_string(size) + " " + (hexText.empty() ? "-" : hexText) + " " + std::to_string(a) + " " +
+              std::to_string(b) + " " + std::to_string(c) + " " + head);
+    if (skin && size > 0) {
+        const std::string name = programFolder() + "attach-" + std::to_string(++calls) + ".she";
+        if (FILE* out = std::fopen(name.c_str(), "wb")) {
+            std::fwrite(skin, 1, static_cast<size_t>(size), out);
+            std::fclose(out);
+        }
+    }
+    relay(skin, size);
+    return 0;
+}
+#endif
