@@ -203,7 +203,7 @@ constexpr wchar_t kGridClass[] = L"TarveskGrid";
 Kind classify(HWND hwnd, DWORD style) {
     wchar_t name[64];
     if (!GetClassNameW(hwnd, name, 64)) return Kind::none;
-    if (sameName(name, kGridClass)) return Kind::label;
+    if (sameName(name, kGridClass)) return Kind::none;
     if (sameName(name, L"Button")) return Kind::button;
     if (sameName(name, L"Static")) return Kind::label;
     if (sameName(name, L"Edit")) return Kind::edit;
@@ -776,7 +776,7 @@ int32_t attachSkin(const void* bytes, int32_t size) {
     gTheme = fresh;
     // Fonts are swapped before the old skin's are deleted.
     EnumThreadWindows(thread, themeTopLevel, 0);
-    (void)old;
+    destroyTheme(old);
     return 0;
 }
 
