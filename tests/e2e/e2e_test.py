@@ -22,7 +22,7 @@ del sys.argv[1:9]
 LIBRARY = "SkinH_EL.dll"
 # Time limits grow where Wine's 32-bit half runs under an emulator.
 SCALE = float(os.environ.get("TARVESK_TIMEOUT_SCALE", "1"))
-HIDDEN = 0x2
+HIDDEN, ARCHIVE = 0x2, 0x20
 SKIN_SOURCES = Path(__file__).resolve().parents[2] / "resources" / "skins"
 
 
@@ -280,7 +280,8 @@ class SkinStep(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
         library = t.dir / LIBRARY
         self.assertEqual(library.read_bytes(), SKIN_LIBRARY.read_bytes())
-        self.assertEqual(t.library_attributes(), HIDDEN, "hidden alone")
+        # Wine reports every regular file as ARCHIVE, whatever was set.
+        self.assertEqual(t.library_attributes() & ~ARCHIVE, HIDDEN, "hidden alone")
         written = library.stat().st_mtime_ns
         time.sleep(0.05)
         self.start_and_close(t)
