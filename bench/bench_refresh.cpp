@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/clock_win32.h"
+
 #include "calc/calc.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
@@ -24,17 +26,6 @@ namespace {
 
 constexpr int kRounds = 15;
 constexpr int kIterations = 40;
-
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart);
-}
 
 struct Timing {
     double median;  // ms per iteration, median of the rounds
@@ -46,13 +37,13 @@ Timing measure(F&& work) {
     std::vector<double> rounds;
     double slowest = 0;
     for (int r = 0; r < kRounds; ++r) {
-        const double start = now();
+        const double start = nowMs();
         for (int i = 0; i < kIterations; ++i) {
-            const double t0 = now();
+            const double t0 = nowMs();
             work();
-            slowest = std::max(slowest, now() - t0);
+            slowest = std::max(slowest, nowMs() - t0);
         }
-        rounds.push_back((now() - start) / kIterations);
+        rounds.push_back((nowMs() - start) / kIterations);
     }
     std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
     return {rounds[kRounds / 2], slowest};

@@ -14,18 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/clock_win32.h"
 
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 struct Search {
     DWORD processId;

@@ -3,12 +3,13 @@
 # the native and MinGW-w64 compilers, GoogleTest's sources, Wine (the 32-bit
 # loader for our programs; the 64-bit one brings a native wineserver, which
 # matters where the 32-bit half runs under an emulator),
-# Xvfb and the tools that drive and photograph windows, a CJK font, and the
+# Xvfb and the tools that drive and photograph windows, a CJK font, Wine's own
+# fonts (Marlett draws the caption buttons), and the
 # zh_CN.UTF-8 locale. Does nothing when all of it is there already.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 wine wine64 wine32:i386
-          xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales python3
+          xvfb xdotool x11-utils imagemagick fonts-wqy-microhei fonts-wine locales python3
           clang libclang-rt-14-dev)
 
 missing=()

@@ -18,9 +18,10 @@ export LANG=zh_CN.UTF-8
 SCALE=${TARVESK_TIMEOUT_SCALE:-1}
 export TARVESK_DESKTOP=Tarvesk  # the probe looks into the virtual desktop
 PROBE="$ROOT/build/win32/tests/probe.exe"
-SHOTS=$(mktemp -d)
+SHOTS="$ROOT/build/skin-sheet"  # one photograph a skin, kept for a look
+mkdir -p "$SHOTS"
 RUN=$(mktemp -d)
-trap 'rm -rf "$SHOTS" "$RUN"; wineserver -k >/dev/null 2>&1 || true; kill ${TARVESK_XVFB_PID:-} 2>/dev/null || true' EXIT
+trap 'rm -rf "$RUN"; wineserver -k >/dev/null 2>&1 || true; kill ${TARVESK_XVFB_PID:-} 2>/dev/null || true' EXIT
 cp build/win32/Tarvesk.exe examples/Tarvesk.ini "$RUN/"
 cp build/win32/tests/skin_spy.dll "$RUN/SkinH_EL.dll"
 cp build/win32/SkinH_EL.dll "$RUN/real_SkinH_EL.dll"
@@ -41,5 +42,7 @@ for n in $(seq 1 33); do
 done
 grep -q "refused\|no real library" "$RUN/attach.log" && { echo "a skin was refused:" >&2; cat "$RUN/attach.log" >&2; exit 1; }
 mkdir -p docs
-montage "$SHOTS"/*.png -tile 3x -geometry 580x+8+8 -pointsize 18 docs/skins.png
+# ImageMagick's default label font may be missing; the CJK font is installed.
+montage "$SHOTS"/[0-9][0-9].png -tile 3x -geometry 580x+8+8 -pointsize 18 \
+  -font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc docs/skins.png
 echo "contact sheet: docs/skins.png"

@@ -337,22 +337,40 @@ class SkinStep(RunDirectoryTest):
                 after = (t.dir / LIBRARY).is_dir() or (t.dir / LIBRARY).read_bytes()
                 self.assertEqual(after, before, "the entry is left as it was")
 
-    def test_a_run_directory_that_cannot_be_written_is_a_fatal_error(self):
-        # Root writes anywhere, so the folder is a read-only mount.
-        t = self.run_tarvesk(EXAMPLE.read_bytes())
+    def mount_run_directory(self, t, size):
+        """Moves the run directory onto a small tmpfs of `size` bytes."""
         staging = Path(tempfile.mkdtemp(prefix="tarvesk-stage-"))
         self.addCleanup(shutil.rmtree, staging, True)
         for name in ("Tarvesk.exe", "Tarvesk.ini"):
             shutil.copy(t.dir / name, staging / name)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8m", "tarvesk", str(t.dir)],
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tarvesk", str(t.dir)],
                           capture_output=True).returncode != 0:
-            self.skipTest("no read-only mount can be made here")
+            self.skipTest("no mount can be made here")
         self.addCleanup(subprocess.run, ["umount", "-l", str(t.dir)], capture_output=True)
         for name in ("Tarvesk.exe", "Tarvesk.ini"):
             shutil.copy(staging / name, t.dir / name)
+
+    def test_a_run_directory_that_cannot_be_written_is_a_fatal_error(self):
+        # Root writes anywhere, so the folder is a read-only mount.
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        self.mount_run_directory(t, 8 << 20)
         subprocess.run(["mount", "-o", "remount,ro", str(t.dir)], check=True)
         self.assert_fatal_error_before_any_window(t)
         self.assertFalse((t.dir / LIBRARY).exists())
+
+    def test_a_library_cut_off_by_a_full_disk_is_removed_and_written_at_the_next_start(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        page = 4096
+        used = sum(-(-(t.dir / n).stat().st_size // page) * page for n in ("Tarvesk.exe", "Tarvesk.ini"))
+        self.mount_run_directory(t, used + 2 * page)  # room for a few pages of the library, not all
+        self.assert_fatal_error_before_any_window(t)
+        self.assertFalse((t.dir / LIBRARY).exists(), "no cut-off library is left behind")
+        subprocess.run(["mount", "-o", "remount,size=%d" % (used + (1 << 20)), str(t.dir)], check=True)
+        t.start()
+        self.assertEqual(t.wait_visible(), "filled")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual((t.dir / LIBRARY).read_bytes(), SKIN_LIBRARY.read_bytes())
 
 
 if __name__ == "__main__":
