@@ -45,4 +45,5 @@ mkdir -p docs
 # ImageMagick's default label font may be missing; the CJK font is installed.
 montage "$SHOTS"/[0-9][0-9].png -tile 3x -geometry 580x+8+8 -pointsize 18 \
   -font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc docs/skins.png
+convert docs/skins.png -colors 256 PNG8:docs/skins.png  # half the size
 echo "contact sheet: docs/skins.png"
