@@ -5,6 +5,7 @@
 #   a load and table build against 26 reads of the file      (native, optimised)
 #   a refresh against the 26 platform lookups                (Windows, Wine)
 #   the start to a visible window against a minimal program  (Windows, Wine)
+# and writes them, with the machine and the date, to docs/performance.md.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -16,6 +17,8 @@ cmake --build --preset bench -j "$JOBS" >/dev/null
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$JOBS" --target bench_refresh bench_start minimal_window tarvesk_without_skin >/dev/null
 
+RESULTS=$(mktemp)
+exec 3>&1 > >(tee "$RESULTS" >&3)
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(date -u +%F)"
 echo "== conversions"
 build/bench/bench/bench_conversions
@@ -33,3 +36,19 @@ echo "== refresh (Wine)"
 (cd "$RUN/tarvesk" && wine "$ROOT/build/win32/bench/bench_refresh.exe" Tarvesk.ini)
 echo "== start (Wine; Tarvesk without the skin step)"
 wine build/win32/bench/bench_start.exe "$RUN/tarvesk/tarvesk_without_skin.exe" "$RUN/minimal/minimal_window.exe" 15
+exec >&3
+sleep 0.2  # let tee finish
+EMULATED=""
+grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 &&
+  EMULATED=" On this machine the kernel runs no 32-bit code, so the Windows figures come from Wine's 32-bit half and our programs running under qemu's i386 emulator: they show ratios, not what a machine that runs 32-bit code would take."
+{
+  echo "# Performance"
+  echo
+  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds.$EMULATED"
+  echo
+  echo '```'
+  cat "$RESULTS"
+  echo '```'
+} > docs/performance.md
+rm -f "$RESULTS"
+echo "written: docs/performance.md"

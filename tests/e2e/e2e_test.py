@@ -135,8 +135,8 @@ class Tarvesk:
         """The Windows attributes of the library file, as the program sees them."""
         return int(self.probe("attributes", winpath(self.dir / LIBRARY)).strip())
 
-    def probe(self, *args):
-        return probe(*args)
+    def probe(self, *args, timeout=60):
+        return probe(*args, timeout=timeout)
 
     def wait_visible(self):
         return self.probe("wait", str(int(30 * SCALE))).strip()
@@ -371,6 +371,106 @@ class SkinStep(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
         self.assertEqual((t.dir / LIBRARY).read_bytes(), SKIN_LIBRARY.read_bytes())
+
+
+class Faults(RunDirectoryTest):
+    """Bad files and a hostile machine: the program keeps running, shows what
+    the rules give, and never changes Tarvesk.ini."""
+
+    def setUp(self):
+        self.t = self.run_tarvesk(EXAMPLE.read_bytes())
+        # What no file gives: every value empty, as an empty file gives them.
+        self.missing = self.t.dir / "empty.ini"
+        self.missing.write_bytes(b"")
+
+    def start(self, **kwargs):
+        self.t.start(**kwargs)
+        self.assertEqual(self.t.wait_visible(), "filled")
+
+    def refresh_shows(self, ini_of_expected):
+        self.t.probe("refresh", 1)
+        self.assertEqual(self.t.text(), expected_table(ini_of_expected))
+
+    def close_with_ini(self, content):
+        """Closes the program and checks that it left Tarvesk.ini as `content`."""
+        self.t.probe("key", "esc")
+        self.assertEqual(self.t.exit_code(), 0)
+        self.assertEqual(self.t.ini.read_bytes() if self.t.ini.exists() else None, content)
+
+    def test_ini_deleted_between_two_refreshes_then_restored(self):
+        self.start()
+        saved = self.t.ini.read_bytes()
+        self.t.ini.unlink()
+        self.refresh_shows(self.missing)
+        self.assertEqual(self.t.cell(2, 0), "", "every value empty")
+        self.t.ini.write_bytes(saved)
+        self.refresh_shows(self.t.ini)
+        self.close_with_ini(saved)
+
+    def test_ini_replaced_while_running(self):
+        self.start()
+        replacement = self.t.dir / "new.ini"
+        replacement.write_bytes(ini_text(pension_base="9000", pension_rate="0.15"))
+        os.replace(replacement, self.t.ini)
+        self.refresh_shows(self.t.ini)
+        self.assertEqual(self.t.cell(2, 1), "1350")
+        self.close_with_ini(ini_text(pension_base="9000", pension_rate="0.15"))
+
+    def test_hostile_files(self):
+        example = EXAMPLE.read_bytes()
+        text = example.decode("gbk")
+        cases = {
+            "50 MB of comments after the keys": example + (b";" + b"x" * 97 + b"\r\n") * ((50 << 20) // 100),
+            "a value of 20,000 bytes": example.replace(b"=6821", b"=" + b"6" * 20000, 1),
+            "NUL bytes and invalid GBK in values": example.replace(b"=0.16", b"=0.1\x006", 1)
+                                                          .replace(b"=0.08", b"=\xd1\r\n", 1),
+            "UTF-8": text.encode("utf-8"),
+            "UTF-8 with a BOM": b"\xef\xbb\xbf" + text.encode("utf-8"),
+            "UTF-16": b"\xff\xfe" + text.encode("utf-16-le"),
+        }
+        self.start()
+        for name, content in cases.items():
+            with self.subTest(name):
+                self.t.ini.write_bytes(content)
+                self.refresh_shows(self.t.ini)
+                self.assertEqual(self.t.ini.read_bytes(), content, "the file is never changed")
+        self.close_with_ini(cases["UTF-16"])
+
+    def test_ini_held_open_without_sharing(self):
+        self.start()
+        holder = subprocess.Popen(["wine", str(PROBE), "hold", winpath(self.t.ini), str(int(20 * SCALE))],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), b"held")
+        self.refresh_shows(self.missing)
+        holder.kill()
+        holder.wait()
+        time.sleep(0.5 * SCALE)  # the holder's handle goes with its process
+        self.refresh_shows(self.t.ini)
+        self.close_with_ini(EXAMPLE.read_bytes())
+
+    def test_a_thousand_refreshes_give_the_same_texts_and_no_growth(self):
+        self.start()
+        expected = expected_table(self.t.ini)
+        self.t.probe("refresh", 100)  # warm: caches and the heap settle
+        before = int(self.t.probe("memory"))
+        for _ in range(10):
+            self.t.probe("refresh", 100, timeout=300)
+            self.assertEqual(self.t.text(), expected)
+        growth = int(self.t.probe("memory")) - before
+        self.assertLess(growth, 256 * 1024, "private bytes grew by %d over 1,000 refreshes" % growth)
+        self.close_with_ini(EXAMPLE.read_bytes())
+
+    def test_start_from_another_working_directory(self):
+        elsewhere = Path(tempfile.mkdtemp(prefix="tarvesk-cwd-"))
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        (elsewhere / "Tarvesk.ini").write_bytes(ini_text(pension_base="1"))  # a decoy
+        self.start(cwd=elsewhere)
+        self.assertEqual(self.t.text(), expected_table(self.t.ini))
+        self.assertTrue((self.t.dir / LIBRARY).exists())
+        self.assertEqual(sorted(p.name for p in elsewhere.iterdir()), ["Tarvesk.ini"])
+        self.close_with_ini(EXAMPLE.read_bytes())
 
 
 if __name__ == "__main__":

@@ -16,6 +16,12 @@
 //                            whether the main window was ever visible, then
 //                            its text, and closes it
 //   probe attributes PATH    a file's attributes, as GetFileAttributesW gives them
+//   probe hold PATH SECONDS  opens the file with no sharing, prints "held", and
+//                            keeps it open that long
+//   probe refresh N          runs the refresh N times, as clicks of the button
+//                            do (WM_COMMAND with BN_CLICKED, sent: each waits
+//                            for its refresh to end)
+//   probe memory             the program's private bytes
 //   probe serve              runs commands read from stdin, one per line, with
 //                            tab-separated arguments in UTF-8; after each, a line
 //                            "\x1e" followed by the command's exit code
@@ -29,6 +35,7 @@
 //
 // Exit code 0 on success, 1 when the window is not there, 2 on usage errors.
 #include <windows.h>
+#include <psapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -203,7 +210,7 @@ int errorBox(int seconds) {
 
 int usage() {
     std::fputs("usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus|"
-               "pixel X Y|error-box [SECONDS]|attributes PATH\n",
+               "pixel X Y|error-box [SECONDS]|attributes PATH|hold PATH SECONDS|refresh N|memory|serve\n",
                stderr);
     return 2;
 }
@@ -230,6 +237,15 @@ static int runCommand(int argc, wchar_t** argv) {
     }
 
     if (command == L"error-box") return errorBox(argc > 2 ? _wtoi(argv[2]) : 30);
+    if (command == L"hold" && argc == 4) {
+        const HANDLE file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return 1;
+        std::puts("held");
+        std::fflush(stdout);
+        Sleep(1000 * _wtoi(argv[3]));
+        CloseHandle(file);
+        return 0;
+    }
     if (command == L"attributes" && argc == 3) {  // of a file, as Windows reports them
         std::printf("%ld\n", static_cast<long>(GetFileAttributesW(argv[2])));
         return 0;
@@ -276,6 +292,21 @@ static int runCommand(int argc, wchar_t** argv) {
         const COLORREF c = GetPixel(screen, at.x, at.y);
         ReleaseDC(nullptr, screen);
         std::printf("%02x%02x%02x\n", GetRValue(c), GetGValue(c), GetBValue(c));
+    } else if (command == L"refresh" && argc == 3) {
+        const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(children.button), BN_CLICKED);
+        for (int i = _wtoi(argv[2]); i > 0; --i)
+            SendMessageW(main, WM_COMMAND, clicked, reinterpret_cast<LPARAM>(children.button));
+    } else if (command == L"memory") {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(main, &pid);
+        const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof counters;
+        if (!process || !GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                              sizeof counters))
+            return 1;
+        std::printf("%lu\n", static_cast<unsigned long>(counters.PrivateUsage));
+        CloseHandle(process);
     } else if (command == L"focus") {
         // Another thread's focus: attach to its input state to read it.
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
