@@ -14,14 +14,11 @@
 // which is what the platform's value limit counts.
 #include "platform/platform.h"
 
+#include "platform/cp936.h"
+
 #include <cstdio>
 #include <cstring>
 
-namespace cp936 {  // text_utf8.cpp
-bool isLead(unsigned char b);
-bool isTrail(unsigned char b);
-unsigned encodeUnit(char16_t unit);
-}  // namespace cp936
 
 namespace {
 
@@ -65,9 +62,18 @@ bool readWholeFile(const char* path, std::string& bytes) {
 // So "k=\xD1\r\nz=1" gives k = "?" and keeps z, while "k=\xD1\nz=1" gives
 // k = "?z=1".
 std::string cleanAnsi(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
+    // Well-formed GBK, the usual file, is clean already up to its first
+    // broken pair; only the rest is rebuilt.
     std::size_t i = 0;
+    while (i < in.size()) {
+        if (!cp936::isLead(byteAt(in, i)))
+            i += 1;
+        else if (i + 1 < in.size() && cp936::isTrail(byteAt(in, i + 1)))
+            i += 2;
+        else
+            break;
+    }
+    std::string out(in, 0, i);
     while (i < in.size()) {
         unsigned char b = byteAt(in, i);
         if (!cp936::isLead(b)) {

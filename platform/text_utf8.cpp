@@ -9,6 +9,8 @@
 // those codes have no character.
 #include "platform/platform.h"
 
+#include "platform/cp936.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -17,14 +19,6 @@
 #else
 #include <iconv.h>
 #endif
-
-// Shared with profile_native.cpp, which declares what it uses.
-namespace cp936 {
-
-bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
-}  // namespace cp936
 
 namespace {
 
@@ -131,8 +125,6 @@ char16_t decodeSingle(unsigned char b) {
 
 namespace cp936 {
 
-// The code-page-936 code for one UTF-16 unit: a byte, lead << 8 | trail, or 0
-// when the code page has no such character (lone surrogates included).
 unsigned encodeUnit(char16_t unit) {
     if (unit < 0x80)
         return unit;

@@ -433,6 +433,8 @@ class Faults(RunDirectoryTest):
             with self.subTest(name):
                 self.t.ini.write_bytes(content)
                 self.refresh_shows(self.t.ini)
+                if name == "a value of 20,000 bytes":
+                    self.assertEqual(self.t.cell(2, 0), "6" * 10239, "its first 10,239 bytes")
                 self.assertEqual(self.t.ini.read_bytes(), content, "the file is never changed")
         self.close_with_ini(cases["UTF-16"])
 
