@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the native build under AddressSanitizer and UBSan, then
-# the 32-bit Windows build under Wine on a virtual display.
+# Runs every test: the native build under AddressSanitizer and UBSan, a short
+# run of every fuzz target, then the 32-bit Windows build under Wine on a
+# virtual display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -12,6 +13,12 @@ echo "== native build and tests (ASan, UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$JOBS"
 ctest --preset native -j "$JOBS"
+
+# A short run of every fuzz target (10 seconds each) on its seed corpus:
+# catches a target that no longer builds, a seed that now crashes, and the
+# shallow findings. Longer runs: bash tools/fuzz.sh [SECONDS].
+echo "== fuzz smoke (libFuzzer, ASan, UBSan)"
+bash tools/fuzz.sh 10
 
 echo "== 32-bit Windows build and tests (Wine)"
 source tools/wine-env.sh
