@@ -72,9 +72,11 @@ void checkShown(double x) {
     check(back.length == shown.size());
     const double y = back.value;
     if (std::isinf(y)) return;  // the largest doubles can round up past the range at 13 digits
-    // Half a unit of the 13th digit, and the final rounding to a double (a
-    // subnormal has fewer bits than that: add half its spacing).
-    const long double allowed = 5.001e-13L * std::fabs(static_cast<long double>(x)) + 0x1p-1074L;
+    // Half a unit of the 13th digit, plus what the rounding to 17 digits
+    // first and the reading back into a double may add (the text is rounded
+    // twice, so a value just below a half can go up); a subnormal has fewer
+    // bits: add half its spacing.
+    const long double allowed = 5.005e-13L * std::fabs(static_cast<long double>(x)) + 0x1p-1074L;
     check(std::fabs(static_cast<long double>(y) - x) <= allowed);
     if (isNormalOrZero(y)) {
         // y is a 13-digit decimal's nearest double: its text is those digits.

@@ -13,6 +13,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
+# TARVESK_FUZZ_SEED=N fixes libFuzzer's random seed, so that a run can be
+# repeated (the test command's smoke run uses it).
 SECONDS_EACH="${1:-30}"
 shift || true
 
@@ -51,7 +53,7 @@ for entry in "${TARGETS[@]}"; do
   echo "== $name: ${SECONDS_EACH}s on fuzz/corpus/$corpus"
   started=$SECONDS
   rc=0
-  "build/fuzz/fuzz/$name" "$work" "fuzz/corpus/$corpus" \
+  "build/fuzz/fuzz/$name" "$work" "fuzz/corpus/$corpus" ${TARVESK_FUZZ_SEED:+-seed=$TARVESK_FUZZ_SEED} \
       -max_total_time="$SECONDS_EACH" -timeout="$PER_INPUT_TIMEOUT" -print_final_stats=1 \
       -artifact_prefix="$findings/" 2>"$log" || rc=$?
   took=$((SECONDS - started))

@@ -18,7 +18,9 @@ ctest --preset native -j "$JOBS"
 # catches a target that no longer builds, a seed that now crashes, and the
 # shallow findings. Longer runs: bash tools/fuzz.sh [SECONDS].
 echo "== fuzz smoke (libFuzzer, ASan, UBSan)"
-bash tools/fuzz.sh 10
+# A fixed seed: the same inputs on every run, so a finding here can be
+# repeated; the longer runs of tools/fuzz.sh explore afresh.
+TARVESK_FUZZ_SEED=1 bash tools/fuzz.sh 10
 
 echo "== 32-bit Windows build and tests (Wine)"
 source tools/wine-env.sh
