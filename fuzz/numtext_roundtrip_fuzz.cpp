@@ -19,18 +19,12 @@
 
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
+#include "fuzz/fuzz_check.h"
+
+using fuzzcheck::bitsOf;
+using fuzzcheck::check;
 
 namespace {
-
-void check(bool promise) {
-    if (!promise) __builtin_trap();
-}
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 bool isNormalOrZero(double x) { return x == 0 || (std::isfinite(x) && std::fabs(x) >= DBL_MIN); }
 

@@ -16,12 +16,12 @@
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
 #include "platform/platform.h"
+#include "fuzz/fuzz_check.h"
+
+using fuzzcheck::bitsOf;
+using fuzzcheck::check;
 
 namespace {
-
-void check(bool promise) {
-    if (!promise) __builtin_trap();
-}
 
 constexpr size_t kMaxValueBytes = 10239;
 
@@ -61,8 +61,6 @@ double TierSettings::*const kRates[] = {
     &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
 };
 
-bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (auto rate : kRates) {
             check(!configKeys()[i].isBase);
             check(!std::isnan(tier->*rate));
-            check(sameDouble(tier->*rate, textToNumber(values[i++])));
+            check(bitsOf(tier->*rate) == bitsOf(textToNumber(values[i++])));
         }
     }
     return 0;

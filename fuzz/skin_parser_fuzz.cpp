@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
 #include "skinlib/skin_format.h"
 
-namespace {
+using fuzzcheck::check;
 
-void check(bool promise) {
-    if (!promise) abort();
-}
+namespace {
 
 template <typename Char, size_t N>
 size_t terminatedLength(const Char (&text)[N]) {

@@ -15,12 +15,11 @@
 #include "fuzz/input_file.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
+#include "fuzz/fuzz_check.h"
+
+using fuzzcheck::check;
 
 namespace {
-
-void check(bool promise) {
-    if (!promise) __builtin_trap();
-}
 
 constexpr size_t kWrittenCells = 64;
 constexpr size_t kMaxValueBytes = 10239;

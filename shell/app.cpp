@@ -53,11 +53,7 @@ std::string runDirectoryFromModulePath(const std::string& modulePath) {
     return cut == std::string::npos ? std::string() : modulePath.substr(0, cut);
 }
 
-std::string getRunDirectory() {
-    char path[260] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return runDirectoryFromModulePath(std::string(path, n < sizeof path ? n : sizeof path - 1));
-}
+std::string getRunDirectory() { return process().runDirectory; }
 
 void registerExitRoutine(ExitRoutine routine) {
     auto& routines = process().exitRoutines;
@@ -80,7 +76,7 @@ void fatalError(const char* message) {
 ContributionConfig& contributionConfig() { return process().config; }
 
 ConfigSource configSource() {
-    return {process().runDirectory + "\\Tarvesk.ini", readProfileWin32};
+    return {getRunDirectory() + "\\Tarvesk.ini", readProfileWin32};
 }
 
 void onMainWindowDestroyed() {
@@ -109,7 +105,10 @@ void onRefreshClicked(HWND grid) {
 
 int runTarvesk(HINSTANCE instance) {
     ProcessState& state = process();
-    state.runDirectory = getRunDirectory();
+    char modulePath[260] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
+    state.runDirectory =
+        runDirectoryFromModulePath(std::string(modulePath, n < sizeof modulePath ? n : sizeof modulePath - 1));
     SetCurrentDirectoryA(state.runDirectory.c_str());  // the result does not matter
     state.guiThread = GetCurrentThreadId();
     ext::resetFloatingPointUnit();

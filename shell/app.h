@@ -24,6 +24,7 @@
 // path in the ANSI code page, so a trail byte 0x5C never counts as "\".
 //   "C:\\Payroll\\Tarvesk.exe" -> "C:\\Payroll"
 std::string runDirectoryFromModulePath(const std::string& modulePath);
+// The run directory, fixed once at start from the module path.
 std::string getRunDirectory();
 
 // Exit routines run in registration order at the orderly shutdown; a routine
