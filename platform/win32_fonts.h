@@ -1,0 +1,79 @@
+// win32_fonts: the font and glyph helpers that the program's windows and its
+// skinning library share. Header only, allocation free and exception free, so
+// that SkinH_EL.dll (built without the C++ runtime's exceptions) can use it.
+//
+// The program's texts are Chinese. On a system whose ANSI code page is not
+// 936 the stock and system fonts (Tahoma, MS Shell Dlg, Segoe UI) may have no
+// Chinese glyphs, and font linking does not always fill the gap (Wine outside
+// a Chinese locale draws boxes). Asking for the same face and size with the
+// GB2312 character set lets the font mapper pick a face that has them; on a
+// Chinese system the fonts already cover Chinese and nothing changes.
+//
+//   NONCLIENTMETRICSW m;
+//   if (systemNonClientMetrics(m)) font = CreateFontIndirectW(&m.lfMessageFont);
+//   drawsAll(dc, L"\u4E00", 1)          -> false when the selected font has no 一
+//   createChineseFont(font)             -> the same font with GB2312_CHARSET
+//   createFontShowingChinese(lf)        -> lf as it is when it shows 一 and 险,
+//                                          else with GB2312_CHARSET
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// The system's non-client metrics (caption and message fonts among them).
+inline bool systemNonClientMetrics(NONCLIENTMETRICSW& metrics) {
+    metrics = NONCLIENTMETRICSW{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return true;
+    // Windows XP refuses the structure once it has Vista's last field,
+    // iPaddedBorderWidth; ask again without it.
+    metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0) != FALSE;
+}
+
+// True when the font selected into dc has a glyph for each of the `length`
+// characters (also when the font cannot say).
+inline bool drawsAll(HDC dc, const wchar_t* text, int length) {
+    constexpr int kChunk = 64;
+    WORD glyphs[kChunk];
+    for (int at = 0; at < length; at += kChunk) {
+        const int n = length - at < kChunk ? length - at : kChunk;
+        if (GetGlyphIndicesW(dc, text + at, n, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) return true;
+        for (int i = 0; i < n; ++i) {
+            if (glyphs[i] == 0xFFFF) return false;
+        }
+    }
+    return true;
+}
+
+// A new font like `base`, with the GB2312 character set, or null. The caller
+// deletes it.
+inline HFONT createChineseFont(HFONT base) {
+    LOGFONTW lf = {};
+    if (!GetObjectW(base, sizeof lf, &lf)) return nullptr;
+    lf.lfCharSet = GB2312_CHARSET;
+    return CreateFontIndirectW(&lf);
+}
+
+// True when `font` has glyphs for the program's Chinese (tried on 一 and 险).
+inline bool fontShowsChinese(HFONT font) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return true;
+    const HGDIOBJ old = SelectObject(dc, font);
+    const bool shows = drawsAll(dc, L"\u4E00\u9669", 2);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return shows;
+}
+
+// The font that `lf` describes, or, when that one shows no Chinese, the same
+// with the GB2312 character set. Null when no font can be made.
+inline HFONT createFontShowingChinese(const LOGFONTW& lf) {
+    const HFONT font = CreateFontIndirectW(&lf);
+    if (!font || fontShowsChinese(font)) return font;
+    const HFONT chinese = createChineseFont(font);
+    if (!chinese) return font;
+    DeleteObject(font);
+    return chinese;
+}
