@@ -20,7 +20,7 @@
 #include "calc/calc.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
-#include "shell/grid.h"
+#include "shell/grid_sink.h"
 
 namespace {
 

@@ -70,8 +70,9 @@ struct ConfigKey {
     const char* sectionLabel;       // the section in UTF-8
     bool isBase;
 };
-// The 26 lookups, in load order.
-const std::array<ConfigKey, 26>& configKeys();
+// The lookups, in load order: 2 tiers x (5 bases + 8 rates).
+inline constexpr int kConfigKeyCount = 26;
+const std::array<ConfigKey, kConfigKeyCount>& configKeys();
 
 // ---- Computation ---------------------------------------------------------
 
@@ -97,12 +98,15 @@ TierAmounts computeTierAmounts(const TierSettings& tier);
 
 // ---- The table -----------------------------------------------------------
 
-constexpr int kGridRows = 4;
-constexpr int kGridColumns = 23;
+// The table's size, its two header rows and column 0 included, and the
+// number of cells that a fill writes.
+inline constexpr int kTableRows = 4;
+inline constexpr int kTableColumns = 23;
+inline constexpr int kWrittenCellCount = 64;
 
 // cells[row][column]; std::nullopt for the 28 cells that are never written.
 struct ContributionTable {
-    std::array<std::array<std::optional<std::string>, kGridColumns>, kGridRows> cells;
+    std::array<std::array<std::optional<std::string>, kTableColumns>, kTableRows> cells;
 };
 
 ContributionTable buildContributionTable(const ContributionConfig& config);
@@ -124,6 +128,6 @@ void setSpacerColumnWidths(GridSink& grid);
 // top to bottom (row 1, 2, 3).
 void fillContributionGrid(GridSink& grid, const ContributionConfig& config);
 
-// The 64 written cells, in write order.
+// The written cells, in write order.
 struct CellRef { int8_t row; int8_t column; };
-const std::array<CellRef, 64>& cellWriteOrder();
+const std::array<CellRef, kWrittenCellCount>& cellWriteOrder();

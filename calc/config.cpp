@@ -1,5 +1,7 @@
 #include "calc/calc.h"
 
+#include <iterator>
+
 #include "numtext/numtext.h"
 
 namespace {
@@ -49,8 +51,11 @@ const char* skipBlanksAndControls(const char* text) {
     return text;
 }
 
-std::array<ConfigKey, 26> makeConfigKeys() {
-    std::array<ConfigKey, 26> keys{};
+static_assert(std::size(kTiers) * std::size(kTierKeys) == kConfigKeyCount,
+              "every tier looks up every key once: kConfigKeyCount must match");
+
+constexpr std::array<ConfigKey, kConfigKeyCount> makeConfigKeys() {
+    std::array<ConfigKey, kConfigKeyCount> keys{};
     size_t n = 0;
     for (const Tier& tier : kTiers) {
         for (const TierKey& k : kTierKeys) {
@@ -62,12 +67,11 @@ std::array<ConfigKey, 26> makeConfigKeys() {
     return keys;
 }
 
+constexpr std::array<ConfigKey, kConfigKeyCount> kConfigKeys = makeConfigKeys();
+
 }  // namespace
 
-const std::array<ConfigKey, 26>& configKeys() {
-    static const std::array<ConfigKey, 26> keys = makeConfigKeys();
-    return keys;
-}
+const std::array<ConfigKey, kConfigKeyCount>& configKeys() { return kConfigKeys; }
 
 std::string readConfigValue(const ConfigSource& source, const char* section, const char* key) {
     const char* path = skipBlanksAndControls(source.path.c_str());

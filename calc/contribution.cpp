@@ -3,8 +3,14 @@
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
 
+namespace {
+
+constexpr int kCentPlaces = 2;  // every amount is rounded to cents
+
+}  // namespace
+
 double contributionAmount(const std::string& baseText, double rate) {
-    return roundToPlaces(ext::mul(textToNumber(baseText), rate), 2);
+    return roundToPlaces(ext::mul(textToNumber(baseText), rate), kCentPlaces);
 }
 
 TierAmounts computeTierAmounts(const TierSettings& tier) {

@@ -1,6 +1,6 @@
 #include "calc/calc.h"
 
-#include <vector>
+#include <iterator>
 
 #include "numtext/numtext.h"
 
@@ -8,9 +8,9 @@ namespace {
 
 // What a tier row (2 or 3) shows in a column.
 struct TierCell {
-    std::string TierSettings::*base = nullptr;   // the base text, unchanged
-    double TierAmounts::*amount = nullptr;       // an amount, by numberToText
-    const char* fixed[2] = {nullptr, nullptr};   // fixed texts for tier 1 and tier 2
+    std::string TierSettings::*base = nullptr;  // the base text, unchanged
+    double TierAmounts::*amount = nullptr;      // an amount, by numberToText
+    const char* fixed[2] = {nullptr, nullptr};  // fixed texts for tier 1 and tier 2
 };
 
 constexpr TierCell base(std::string TierSettings::*field) { return {field, nullptr, {}}; }
@@ -18,72 +18,139 @@ constexpr TierCell amount(double TierAmounts::*field) { return {nullptr, field, 
 constexpr TierCell fixed(const char* tier1, const char* tier2) { return {nullptr, nullptr, {tier1, tier2}}; }
 
 struct ColumnSpec {
-    int column;
-    const char* header;   // row 0, or nullptr where row 0 stays unwritten
-    const char* label;    // row 1
-    TierCell tiers;       // rows 2 and 3
+    const char* header;  // row 0, or nullptr where row 0 stays unwritten
+    const char* label;   // row 1
+    TierCell tiers;      // rows 2 and 3
 };
 
 // GBK texts; UTF-8 beside.
-constexpr const char* kBase = "\xBB\xF9\xCA\xFD";              // 基数
-constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB"; // 单位交
-constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";   // 个人交
-constexpr const char* kKind = "\xCF\xD5\xD6\xD6";               // 险种
-constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";           // 小计
+constexpr const char* kBase = "\xBB\xF9\xCA\xFD";                // 基数
+constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB";  // 单位交
+constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";    // 个人交
+constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                // 险种
+constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";            // 小计
 
-// The blocks from left to right. A block writes its row-0 texts first, then
-// each of its columns top to bottom. Spacer columns 3, 8, 12, 15 and 19 are
-// never written.
-const std::vector<std::vector<ColumnSpec>> kBlocks = {
-    {   // pension
-        {0, nullptr, kBase, base(&TierSettings::pensionBase)},
-        {1, "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5" /* 养老保险 */, kEmployerPays, amount(&TierAmounts::pensionEmployer)},
-        {2, nullptr, kPersonPays, amount(&TierAmounts::pensionPersonal)},
-    },
-    {   // medical
-        {4, nullptr, kKind, fixed("1", "2")},
-        {5, "\xD2\xBD\xC1\xC6" /* 医疗 */, kBase, base(&TierSettings::medicalBase)},
-        {6, "\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::medicalEmployer)},
-        {7, nullptr, kPersonPays, amount(&TierAmounts::medicalPersonal)},
-    },
-    {   // maternity: tier 2 shows "1" in its kind column too
-        {9, nullptr, kKind, fixed("1", "1")},
-        {10, "\xC9\xFA\xD3\xFD" /* 生育 */, kBase, base(&TierSettings::maternityBase)},
-        {11, nullptr, kEmployerPays, amount(&TierAmounts::maternityEmployer)},
-    },
-    {   // work injury
-        {13, "\xB9\xA4\xC9\xCB" /* 工伤 */, kBase, base(&TierSettings::injuryBase)},
-        {14, "\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::injuryEmployer)},
-    },
-    {   // unemployment
-        {16, nullptr, kBase, base(&TierSettings::unemploymentBase)},
-        {17, "\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */, kEmployerPays, amount(&TierAmounts::unemploymentEmployer)},
-        {18, nullptr, kPersonPays, amount(&TierAmounts::unemploymentPersonal)},
-    },
-    {{20, "\xB5\xA5\xCE\xBB" /* 单位 */, kSubtotal, amount(&TierAmounts::employerSubtotal)}},
-    {{21, "\xB8\xF6\xC8\xCB" /* 个人 */, kSubtotal, amount(&TierAmounts::personalSubtotal)}},
-    {{22, "\xBD\xC9\xB7\xD1" /* 缴费 */, "\xBA\xCF\xBC\xC6" /* 合计 */, amount(&TierAmounts::total)}},
+constexpr ColumnSpec kPension[] = {
+    {nullptr, kBase, base(&TierSettings::pensionBase)},
+    {"\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5" /* 养老保险 */, kEmployerPays, amount(&TierAmounts::pensionEmployer)},
+    {nullptr, kPersonPays, amount(&TierAmounts::pensionPersonal)},
+};
+constexpr ColumnSpec kMedical[] = {
+    {nullptr, kKind, fixed("1", "2")},
+    {"\xD2\xBD\xC1\xC6" /* 医疗 */, kBase, base(&TierSettings::medicalBase)},
+    {"\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::medicalEmployer)},
+    {nullptr, kPersonPays, amount(&TierAmounts::medicalPersonal)},
+};
+constexpr ColumnSpec kMaternity[] = {
+    {nullptr, kKind, fixed("1", "1")},  // tier 2 shows "1" here too
+    {"\xC9\xFA\xD3\xFD" /* 生育 */, kBase, base(&TierSettings::maternityBase)},
+    {nullptr, kEmployerPays, amount(&TierAmounts::maternityEmployer)},
+};
+constexpr ColumnSpec kInjury[] = {
+    {"\xB9\xA4\xC9\xCB" /* 工伤 */, kBase, base(&TierSettings::injuryBase)},
+    {"\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::injuryEmployer)},
+};
+constexpr ColumnSpec kUnemployment[] = {
+    {nullptr, kBase, base(&TierSettings::unemploymentBase)},
+    {"\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */, kEmployerPays,
+     amount(&TierAmounts::unemploymentEmployer)},
+    {nullptr, kPersonPays, amount(&TierAmounts::unemploymentPersonal)},
+};
+constexpr ColumnSpec kEmployerSum[] = {
+    {"\xB5\xA5\xCE\xBB" /* 单位 */, kSubtotal, amount(&TierAmounts::employerSubtotal)}};
+constexpr ColumnSpec kPersonalSum[] = {
+    {"\xB8\xF6\xC8\xCB" /* 个人 */, kSubtotal, amount(&TierAmounts::personalSubtotal)}};
+constexpr ColumnSpec kTotal[] = {
+    {"\xBD\xC9\xB7\xD1" /* 缴费 */, "\xBA\xCF\xBC\xC6" /* 合计 */, amount(&TierAmounts::total)}};
+
+struct Block {
+    const ColumnSpec* columns;
+    int count;
+    bool spacerAfter;  // a narrow, never-written column follows the block
 };
 
-constexpr int kSpacerColumns[] = {3, 8, 12, 15, 19};
+template <int N>
+constexpr Block block(const ColumnSpec (&columns)[N], bool spacerAfter) {
+    return {columns, N, spacerAfter};
+}
+
+// The blocks from left to right; every column's number follows from this
+// table. A block writes its row-0 texts first, then each of its columns top
+// to bottom.
+constexpr Block kBlocks[] = {
+    block(kPension, true),      block(kMedical, true),       block(kMaternity, true),
+    block(kInjury, true),       block(kUnemployment, true),  block(kEmployerSum, false),
+    block(kPersonalSum, false), block(kTotal, false),
+};
+
 constexpr int kSpacerWidth = 10;
 
-std::array<CellRef, 64> makeWriteOrder() {
-    std::array<CellRef, 64> order{};
+// ---- Counts, worked out from the blocks at compile time ------------------
+
+struct Counts {
+    int columns = 0;
+    int spacers = 0;
+    int writtenCells = 0;
+};
+
+constexpr Counts countBlocks() {
+    Counts n;
+    for (const Block& b : kBlocks) {
+        for (int i = 0; i < b.count; ++i) n.writtenCells += (b.columns[i].header ? 1 : 0) + (kTableRows - 1);
+        n.columns += b.count + (b.spacerAfter ? 1 : 0);
+        n.spacers += b.spacerAfter ? 1 : 0;
+    }
+    return n;
+}
+
+constexpr Counts kCounts = countBlocks();
+static_assert(kCounts.columns == kTableColumns, "the blocks and their spacers must fill the table's columns");
+static_assert(kCounts.writtenCells == kWrittenCellCount, "the blocks must write kWrittenCellCount cells");
+
+// The column where each block starts.
+constexpr std::array<int, std::size(kBlocks)> blockStarts() {
+    std::array<int, std::size(kBlocks)> starts{};
+    int column = 0;
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        starts[i] = column;
+        column += kBlocks[i].count + (kBlocks[i].spacerAfter ? 1 : 0);
+    }
+    return starts;
+}
+
+constexpr auto kBlockStarts = blockStarts();
+
+constexpr std::array<int, kCounts.spacers> spacerColumns() {
+    std::array<int, kCounts.spacers> spacers{};
     size_t n = 0;
-    auto put = [&](int row, int column) {
-        order[n++] = {static_cast<int8_t>(row), static_cast<int8_t>(column)};
-    };
-    for (const auto& block : kBlocks) {
-        for (const ColumnSpec& c : block) {
-            if (c.header) put(0, c.column);
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        if (kBlocks[i].spacerAfter) spacers[n++] = kBlockStarts[i] + kBlocks[i].count;
+    }
+    return spacers;
+}
+
+constexpr auto kSpacerColumns = spacerColumns();
+
+constexpr CellRef cellRef(int row, int column) {
+    return {static_cast<int8_t>(row), static_cast<int8_t>(column)};
+}
+
+constexpr std::array<CellRef, kWrittenCellCount> writeOrder() {
+    std::array<CellRef, kWrittenCellCount> order{};
+    size_t n = 0;
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        const Block& b = kBlocks[i];
+        for (int c = 0; c < b.count; ++c) {
+            if (b.columns[c].header) order[n++] = cellRef(0, kBlockStarts[i] + c);
         }
-        for (const ColumnSpec& c : block) {
-            for (int row = 1; row < kGridRows; ++row) put(row, c.column);
+        for (int c = 0; c < b.count; ++c) {
+            for (int row = 1; row < kTableRows; ++row) order[n++] = cellRef(row, kBlockStarts[i] + c);
         }
     }
     return order;
 }
+
+constexpr std::array<CellRef, kWrittenCellCount> kWriteOrder = writeOrder();
 
 std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& settings,
                      const TierAmounts& amounts) {
@@ -94,22 +161,21 @@ std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& se
 
 }  // namespace
 
-const std::array<CellRef, 64>& cellWriteOrder() {
-    static const std::array<CellRef, 64> order = makeWriteOrder();
-    return order;
-}
+const std::array<CellRef, kWrittenCellCount>& cellWriteOrder() { return kWriteOrder; }
 
 ContributionTable buildContributionTable(const ContributionConfig& config) {
     const TierSettings* settings[2] = {&config.tier1, &config.tier2};
     const TierAmounts amounts[2] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
 
     ContributionTable table;
-    for (const auto& block : kBlocks) {
-        for (const ColumnSpec& c : block) {
-            if (c.header) table.cells[0][c.column] = c.header;
-            table.cells[1][c.column] = c.label;
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        for (int c = 0; c < kBlocks[i].count; ++c) {
+            const ColumnSpec& spec = kBlocks[i].columns[c];
+            const int column = kBlockStarts[i] + c;
+            if (spec.header) table.cells[0][column] = spec.header;
+            table.cells[1][column] = spec.label;
             for (int tier = 0; tier < 2; ++tier) {
-                table.cells[2 + tier][c.column] = tierText(c.tiers, tier, *settings[tier], amounts[tier]);
+                table.cells[2 + tier][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
             }
         }
     }
@@ -122,7 +188,7 @@ void setSpacerColumnWidths(GridSink& grid) {
 
 void fillContributionGrid(GridSink& grid, const ContributionConfig& config) {
     const ContributionTable table = buildContributionTable(config);
-    for (const CellRef& cell : cellWriteOrder()) {
+    for (const CellRef& cell : kWriteOrder) {
         grid.setCellText(cell.row, cell.column, table.cells[cell.row][cell.column]->c_str());
     }
 }

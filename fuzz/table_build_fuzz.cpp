@@ -29,7 +29,7 @@ public:
     explicit CheckingGrid(const ContributionTable& table) : table_(table) {}
 
     bool setCellText(int row, int column, const char* text) override {
-        check(row >= 0 && row < kGridRows && column >= 0 && column < kGridColumns);
+        check(row >= 0 && row < kTableRows && column >= 0 && column < kTableColumns);
         check(text != nullptr);
         check(!written_[row][column]);
         written_[row][column] = true;
@@ -43,7 +43,7 @@ public:
     }
 
     bool setColumnWidth(int column, int width) override {
-        check(column >= 0 && column < kGridColumns);
+        check(column >= 0 && column < kTableColumns);
         widths_.emplace_back(column, width);
         return true;
     }
@@ -53,7 +53,7 @@ public:
 
 private:
     const ContributionTable& table_;
-    bool written_[kGridRows][kGridColumns] = {};
+    bool written_[kTableRows][kTableColumns] = {};
     size_t writes_ = 0;
     std::vector<std::pair<int, int>> widths_;
 };

@@ -1,5 +1,20 @@
 #include "platform/platform.h"
 
+#include <cstdio>
+
+bool readWholeFile(const char* path, std::string& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    // Appended from a stack buffer: growing the string by a chunk and
+    // shrinking it again would clear the chunk's bytes on every read.
+    char chunk[16384];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
 #ifdef _WIN32
 #include <windows.h>
 

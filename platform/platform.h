@@ -58,6 +58,10 @@ ProfileReader platformProfileReader();
 //   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"
 std::string gbkToUtf8(std::string_view gbk);
 
+// Appends the whole file at `path` to `bytes`; false when it cannot be opened
+// or read (errno tells why).
+bool readWholeFile(const char* path, std::string& bytes);
+
 // The absolute form of a path, as the profile reader needs it: Windows looks
 // for a bare file name in the Windows folder, not in the current directory.
 //   absolutePath("Tarvesk.ini") -> "C:\\Payroll\\Tarvesk.ini" (run in C:\Payroll)

@@ -14,7 +14,7 @@
 // which is what the platform's value limit counts.
 #include "platform/platform.h"
 
-#include "platform/cp936.h"
+#include "platform/gbk_codes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,25 +35,11 @@ unsigned char byteAt(const std::string& s, std::size_t i) { return static_cast<u
 
 // Bytes in a clean text that the character at i takes.
 std::size_t charSize(const std::string& s, std::size_t i, std::size_t end) {
-    return cp936::isLead(byteAt(s, i)) && i + 1 < end ? 2 : 1;
+    return gbk::isLead(byteAt(s, i)) && i + 1 < end ? 2 : 1;
 }
 
-// ---- Reading and decoding ------------------------------------------------
+// ---- Decoding ------------------------------------------------------------
 
-bool readWholeFile(const char* path, std::string& bytes) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    // Appended from a stack buffer: growing the string by a chunk and
-    // shrinking it again would clear the chunk's bytes on every read.
-    char chunk[16384];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 // A GBK file as the platform sees it through MultiByteToWideChar(936): a lead
 // byte always takes the next byte with it, even a CR or LF, and a pair whose
@@ -66,9 +52,9 @@ std::string cleanAnsi(const std::string& in) {
     // broken pair; only the rest is rebuilt.
     std::size_t i = 0;
     while (i < in.size()) {
-        if (!cp936::isLead(byteAt(in, i)))
+        if (!gbk::isLead(byteAt(in, i)))
             i += 1;
-        else if (i + 1 < in.size() && cp936::isTrail(byteAt(in, i + 1)))
+        else if (i + 1 < in.size() && gbk::isTrail(byteAt(in, i + 1)))
             i += 2;
         else
             break;
@@ -76,10 +62,10 @@ std::string cleanAnsi(const std::string& in) {
     std::string out(in, 0, i);
     while (i < in.size()) {
         unsigned char b = byteAt(in, i);
-        if (!cp936::isLead(b)) {
+        if (!gbk::isLead(b)) {
             out += static_cast<char>(b);
             i += 1;
-        } else if (i + 1 < in.size() && cp936::isTrail(byteAt(in, i + 1))) {
+        } else if (i + 1 < in.size() && gbk::isTrail(byteAt(in, i + 1))) {
             out.append(in, i, 2);
             i += 2;
         } else {
@@ -91,7 +77,7 @@ std::string cleanAnsi(const std::string& in) {
 }
 
 void appendUnit(std::string& out, char16_t unit) {
-    unsigned code = cp936::encodeUnit(unit);
+    unsigned code = gbk::encodeUnit(unit);
     if (code == 0 && unit != 0) {
         out.append(kForeign, 2);
     } else if (code < 0x100) {
@@ -212,8 +198,8 @@ std::string cleanFile(const std::string& bytes) {
 std::string cleanName(const char* name) {
     std::size_t len = std::strlen(name), i = 0;
     while (i + 1 < len)
-        i += cp936::isLead(static_cast<unsigned char>(name[i])) ? 2 : 1;
-    if (i + 1 == len && cp936::isLead(static_cast<unsigned char>(name[i])))
+        i += gbk::isLead(static_cast<unsigned char>(name[i])) ? 2 : 1;
+    if (i + 1 == len && gbk::isLead(static_cast<unsigned char>(name[i])))
         --len;
     return cleanAnsi(std::string(name, len));
 }

@@ -4,10 +4,11 @@
 #include <new>
 #include <vector>
 
+#include "calc/calc.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
 #include "shell/gbk.h"
-#include "shell/grid.h"
+#include "shell/grid_sink.h"
 #include "shell/main_window.h"
 #include "shell/skin.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 struct ProcessState {
     std::string runDirectory;
+    // The thread that ran the start. The window, both handlers, the exit
+    // routines and the shutdown all run on it, and only on it: the program
+    // starts no other thread, so nothing here needs a lock.
     DWORD guiThread = 0;
     std::vector<ExitRoutine> exitRoutines;
     bool loopRunning = false;
@@ -73,20 +77,19 @@ void fatalError(const char* message) {
     ExitProcess(static_cast<UINT>(-1));
 }
 
-ContributionConfig& contributionConfig() { return process().config; }
+namespace {
 
 ConfigSource configSource() {
     return {getRunDirectory() + "\\Tarvesk.ini", readProfileWin32};
 }
 
-void onMainWindowDestroyed() {
-    if (process().loopRunning) PostQuitMessage(0);
-}
+// ---- The handlers that the main window calls -----------------------------------
 
 void onMainWindowCreated(HWND grid) {
     guarded([grid] {
 #ifndef TARVESK_WITHOUT_SKIN_STEP  // only for the start-up benchmark's baseline
-        applySkin(kDefaultSkin);
+        const std::string failure = applySkin(getRunDirectory(), kDefaultSkin);
+        if (!failure.empty()) fatalError(failure.c_str());
 #endif
         GridWindowSink sink(grid);
         loadContributionConfig(process().config, configSource());
@@ -103,6 +106,15 @@ void onRefreshClicked(HWND grid) {
     });
 }
 
+// The quit rule: once the message loop runs, the end of the main window ends it.
+void onMainWindowDestroyed() {
+    if (process().loopRunning) PostQuitMessage(0);
+}
+
+constexpr MainWindowHandlers kHandlers{onMainWindowCreated, onRefreshClicked, onMainWindowDestroyed};
+
+}  // namespace
+
 int runTarvesk(HINSTANCE instance) {
     ProcessState& state = process();
     char modulePath[260] = {};
@@ -114,7 +126,7 @@ int runTarvesk(HINSTANCE instance) {
     ext::resetFloatingPointUnit();
     registerExitRoutine(releaseConfigTextsRoutine);
 
-    const HWND mainWindow = loadMainWindow(instance);
+    const HWND mainWindow = loadMainWindow(instance, kHandlers);
     if (!mainWindow) fatalError("Tarvesk: the main window cannot be created.");
 
     state.loopRunning = true;

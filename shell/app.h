@@ -1,5 +1,7 @@
 // app: the process from start to end — its state, the exit routines, the
 // fatal error, the two handlers, and the start-up sequence that runs them.
+// The one place that wires the parts together: it hands the main window its
+// handlers, and the handlers call the skin step, calc and the grid.
 //
 //   int WINAPI WinMain(...) { return runTarvesk(instance); }
 //
@@ -16,8 +18,6 @@
 #include <windows.h>
 
 #include <string>
-
-#include "calc/calc.h"
 
 // The folder that holds the executable, without a trailing separator, or ""
 // when the module path holds no "\" ("C:\Tarvesk.exe" gives "C:"). Scans the
@@ -38,16 +38,8 @@ void runExitRoutines();
 [[noreturn]] void fatalError(const char* message);
 inline constexpr char kOutOfMemoryMessage[] = "Tarvesk: out of memory.";
 
-// The program's one configuration record and where it is read from.
-ContributionConfig& contributionConfig();
-ConfigSource configSource();
-
-// The quit rule: called when the main window has been destroyed; once the
-// message loop runs, it posts the quit message with code 0.
-void onMainWindowDestroyed();
-
-// The two handlers.
-void onMainWindowCreated(HWND grid);   // skin step, load, spacer widths, first fill
-void onRefreshClicked(HWND grid);      // load, fill
-
+// The whole run; returns the exit code. The creation handler runs the skin
+// step, the load, the spacer widths and the first fill; the refresh handler
+// the load and the fill; once the main window has been destroyed and the
+// message loop runs, the quit message with code 0 ends the loop.
 int runTarvesk(HINSTANCE instance);

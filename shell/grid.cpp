@@ -1,8 +1,5 @@
 #include "shell/grid.h"
 
-#include "shell/fonts.h"
-#include "shell/gbk.h"
-
 #include <windowsx.h>
 
 #include <algorithm>
@@ -12,6 +9,9 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include "platform/win32_fonts.h"
+#include "shell/gbk.h"
 
 namespace {
 
@@ -76,8 +76,12 @@ struct GridInfo {
     bool updatingScrollBars = false;
 };
 
+// The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
+// whoever creates the window.
+constexpr int kInfoOffset = 0;
+
 GridInfo* gridInfo(HWND hwnd) {
-    return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, kInfoOffset));
 }
 
 bool isCell(int row, int column) {
@@ -115,51 +119,26 @@ std::wstring rangeText(const GridInfo& g, const CellRange& range) {
     return out;
 }
 
-bool messageFontInfo(LOGFONTW& font) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
-        // Windows XP refuses the structure once it has the Vista field
-        // iPaddedBorderWidth at its end; ask again without it.
-        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return false;
-    }
-    font = metrics.lfMessageFont;
-    return true;
-}
-
-// True when the font selected into dc has a glyph for every character.
-bool drawsAll(HDC dc, const std::wstring& text) {
-    if (text.empty()) return true;
-    std::vector<WORD> glyphs(text.size());
-    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
-        return true;
-    }
-    return std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
-}
-
 bool isAscii(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t ch) { return ch < 0x80; });
 }
 
 void createFonts(GridInfo& g) {
-    LOGFONTW lf{};
-    if (messageFontInfo(lf)) g.font = CreateFontIndirectW(&lf);
+    NONCLIENTMETRICSW metrics;
+    if (systemNonClientMetrics(metrics)) g.font = CreateFontIndirectW(&metrics.lfMessageFont);
     g.ownsFont = g.font != nullptr;
     if (!g.font) g.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     g.cjkFont = g.font;
-
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, g.font);
     // Windows links CJK fonts to the message font itself. Wine does so only
     // under a Chinese locale: elsewhere the message font maps to a Latin face
     // and GBK texts come out as boxes.
-    if (!drawsAll(dc, L"\u4E00\u9669")) {  // 一 险
+    if (!fontShowsChinese(g.font)) {
         if (HFONT cjk = createChineseFont(g.font)) g.cjkFont = cjk;
     }
-    SelectObject(dc, g.cjkFont);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, g.cjkFont);
     TEXTMETRICW tm{};
     if (GetTextMetricsW(dc, &tm)) g.editorHeight = tm.tmHeight + 2;
     SelectObject(dc, old);
@@ -397,7 +376,7 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
         std::wstring wide = widenGbk(text);
         RECT textRect{inner.left + kTextMargin, inner.top, inner.right - 1, inner.bottom};
         // paintGrid has selected g.font.
-        bool fallback = g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide);
+        bool fallback = g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide.c_str(), static_cast<int>(wide.size()));
         HGDIOBJ old = fallback ? SelectObject(dc, g.cjkFont) : nullptr;
         SetTextColor(dc, foreground);
         // DrawText clips to textRect, so long texts end at the cell's edge.
@@ -610,7 +589,7 @@ LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     if (!g) return FALSE;
     g->hwnd = hwnd;
     g->widths.fill(kInitialColumnWidth);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+    SetWindowLongPtrW(hwnd, kInfoOffset, reinterpret_cast<LONG_PTR>(g));
     return DefWindowProcW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
 }
 
@@ -627,7 +606,7 @@ void onDestroy(GridInfo& g) {
 }
 
 void onNcDestroy(HWND hwnd, GridInfo* g) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(hwnd, kInfoOffset, 0);
     deleteFonts(*g);
     delete g;
 }
@@ -923,6 +902,7 @@ bool registerGridClass(HINSTANCE instance) {
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = gridWindowProc;
+    wc.cbWndExtra = sizeof(GridInfo*);
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = kGridClassName;

@@ -1,4 +1,5 @@
-// grid: the table control that shows the contribution table.
+// grid: a table control of text cells. It knows nothing of what it shows:
+// shell/grid_sink.h lets the contribution table write into it.
 //
 // A window class of our own with a fixed size of 4 rows x 23 columns. Row 0
 // and column 0 are fixed header cells; rows 1..3 x columns 1..22 are ordinary
@@ -15,9 +16,6 @@
 //   gridSetColumnWidth(grid, 3, 10);            // -> true
 //   gridSetCellText(grid, 1, 1, "\xD1\xF8\xC0\xCF");   // "养老" -> true
 //   gridSetCellText(grid, 4, 0, "x");           // -> false, nothing changes
-//
-//   GridWindowSink sink(grid);
-//   fillContributionGrid(sink, config);         // calc writes through messages
 //
 // Scroll bars appear only when the rows or the columns do not fit the client
 // area: 18 x 60 + 5 x 10 = 1130 pixels of columns and 120 pixels of rows fit
@@ -55,9 +53,9 @@
 #include <climits>
 #include <string>
 
-#include "calc/calc.h"
-
 inline constexpr wchar_t kGridClassName[] = L"TarveskGrid";
+inline constexpr int kGridRows = 4;
+inline constexpr int kGridColumns = 23;
 
 // Registers the class once per process. True when it is registered, also
 // when it already was.
@@ -133,18 +131,3 @@ inline GridCell gridFocusCell(HWND grid) {
 inline HWND gridEditor(HWND grid) {
     return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETEDITOR, 0, 0));
 }
-
-// The grid as calc's sink: both operations become the messages above.
-class GridWindowSink : public GridSink {
-public:
-    explicit GridWindowSink(HWND grid) : grid_(grid) {}
-    bool setCellText(int row, int column, const char* text) override {
-        return gridSetCellText(grid_, row, column, text);
-    }
-    bool setColumnWidth(int column, int width) override {
-        return gridSetColumnWidth(grid_, column, width);
-    }
-
-private:
-    HWND grid_;
-};

@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "shell/app.h"
-#include "shell/fonts.h"
+#include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid.h"
 
@@ -16,8 +15,7 @@ enum class Parent { MainWindow, GroupBox };
 // area; texts are code-page-936 bytes.
 struct ControlSpec {
     ControlKind kind;
-    unsigned number;
-    const char* name;   // the form name
+    unsigned id;  // the control's number, which is its window ID
     Parent parent;
     int left, top, width, height;
     bool tabStop;
@@ -25,17 +23,17 @@ struct ControlSpec {
 };
 
 constexpr wchar_t kMainWindowClass[] = L"TarveskMainWindow";
-constexpr unsigned kMainWindowNumber = 1375797249;
 constexpr wchar_t kCaption[] = L"Tarvesk";
 
-// Created in this order, which is also the tab order.
+// Created in this order, which is also the tab order. The numbers are the
+// ones the window's form gave its controls; they become the controls' window
+// IDs (GetDlgCtrlID), by which outside tools such as UI automation and the
+// end-to-end probe tell the controls apart. The comment after each row is the
+// control's name in that form.
 constexpr ControlSpec kControls[] = {
-    {ControlKind::GroupBox, 369173336, "\xB7\xD6\xD7\xE9\xBF\xF2" "3" /* 分组框3 */, Parent::MainWindow,
-     5, 5, 1150, 200, false, "Tarvesk"},
-    {ControlKind::Grid, 369173340, "\xB8\xDF\xBC\xB6\xB1\xED\xB8\xF1" "1" /* 高级表格1 */, Parent::GroupBox,
-     10, 20, 1133, 125, true, ""},
-    {ControlKind::PushButton, 369173440, "\xB0\xB4\xC5\xA5_\xCB\xA2\xD0\xC2" /* 按钮_刷新 */, Parent::GroupBox,
-     500, 155, 200, 30, true,
+    {ControlKind::GroupBox, 369173336, Parent::MainWindow, 5, 5, 1150, 200, false, "Tarvesk"},  // 分组框3
+    {ControlKind::Grid, 369173340, Parent::GroupBox, 10, 20, 1133, 125, true, ""},              // 高级表格1
+    {ControlKind::PushButton, 369173440, Parent::GroupBox, 500, 155, 200, 30, true,             // 按钮_刷新
      "\xB8\xFC\xB8\xC4\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xBA\xF3\xA3\xAC\xCA\xD6\xB6\xAF\xCB\xA2\xD0\xC2"
      /* 更改配置文件保存后，手动刷新 */},
 };
@@ -48,10 +46,26 @@ struct MainWindow {
     HWND hwnd = nullptr;
     HWND controls[kControlCount] = {};
     HWND lastFocus = nullptr;
+    MainWindowHandlers handlers{};
 };
 
+// The MainWindow* lives in the class's extra bytes; GWLP_USERDATA belongs to
+// whoever creates the window.
+constexpr int kStateOffset = 0;
+
 MainWindow* stateOf(HWND hwnd) {
-    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, kStateOffset));
+}
+
+// The stock DEFAULT_GUI_FONT, with the GB2312 character set so that it shows
+// the Chinese captions on any system. Made once, kept for the process.
+HFONT defaultGuiFont() {
+    static const HFONT font = [] {
+        const HFONT stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        const HFONT chinese = createChineseFont(stock);
+        return chinese ? chinese : stock;
+    }();
+    return font;
 }
 
 // ---- the group box passes its children's notifications on -------------------
@@ -109,11 +123,11 @@ bool createControls(MainWindow& w, HINSTANCE instance) {
         const ControlClass cls = controlClass(spec.kind);
         const HWND parent = spec.parent == Parent::MainWindow ? w.hwnd : w.controls[kGroupBoxIndex];
         const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style | (spec.tabStop ? WS_TABSTOP : 0);
-        // The numbers do not fit the 16-bit control IDs of WM_COMMAND; the
+        // The IDs do not fit the 16-bit control IDs of WM_COMMAND; the
         // handlers tell controls apart by their handles.
         const HWND hwnd = CreateWindowExW(0, cls.className, widenGbk(spec.text).c_str(), style, spec.left, spec.top,
                                           spec.width, spec.height, parent,
-                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.number)), instance,
+                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)), instance,
                                           nullptr);
         if (!hwnd) return false;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -161,7 +175,7 @@ LRESULT onColorStatic(HDC dc) {
 }
 
 void onCommand(MainWindow& w, HWND control, UINT code) {
-    if (control == w.controls[kButtonIndex] && code == BN_CLICKED) onRefreshClicked(w.controls[kGridIndex]);
+    if (control == w.controls[kButtonIndex] && code == BN_CLICKED) w.handlers.refreshClicked(w.controls[kGridIndex]);
 }
 
 void onActivate(MainWindow& w, UINT state) {
@@ -181,7 +195,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         MainWindow* w = new (std::nothrow) MainWindow;
         if (!w) return FALSE;
         w->hwnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        w->handlers = *static_cast<const MainWindowHandlers*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(w));
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     MainWindow* w = stateOf(hwnd);
@@ -195,11 +210,13 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_ACTIVATE:
             onActivate(*w, LOWORD(wParam));
             return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        case WM_NCDESTROY: {
+            const auto destroyed = w->handlers.destroyed;
+            SetWindowLongPtrW(hwnd, kStateOffset, 0);
             delete w;
-            onMainWindowDestroyed();
+            destroyed();
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -209,11 +226,12 @@ bool registerMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = mainWindowProc;
+    wc.cbWndExtra = sizeof(MainWindow*);
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"DEFAULT_ICON");
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainWindowClass;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -221,7 +239,7 @@ bool registerMainWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-HWND loadMainWindow(HINSTANCE instance) {
+HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers) {
     if (!registerMainWindowClass(instance) || !registerGridClass(instance)) return nullptr;
 
     // Fixed single border, caption, system menu and minimise box: no
@@ -230,9 +248,9 @@ HWND loadMainWindow(HINSTANCE instance) {
     const int left = (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2;
     const HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kMainWindowClass, kCaption, style, left,
-                                      top, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
+                                      top, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance,
+                                      const_cast<MainWindowHandlers*>(&handlers));
     if (!hwnd) return nullptr;
-    SetPropW(hwnd, L"TarveskNumber", reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kMainWindowNumber)));
 
     RECT outer;
     GetWindowRect(hwnd, &outer);
@@ -247,7 +265,7 @@ HWND loadMainWindow(HINSTANCE instance) {
         return nullptr;
     }
 
-    onMainWindowCreated(w.controls[kGridIndex]);
+    w.handlers.created(w.controls[kGridIndex]);
     if (!IsWindow(hwnd)) return nullptr;
 
     ShowWindow(hwnd, SW_SHOW);
@@ -281,9 +299,4 @@ bool routeMainWindowKey(HWND mainWindow, const MSG& msg) {
         default:
             return false;
     }
-}
-
-HWND mainWindowGrid(HWND mainWindow) {
-    const MainWindow* w = mainWindow ? stateOf(mainWindow) : nullptr;
-    return w ? w->controls[kGridIndex] : nullptr;
 }

@@ -7,7 +7,8 @@
 // caption is 更改配置文件保存后，手动刷新. The grid and the button are the two
 // tab stops, in that order.
 //
-//   HWND main = loadMainWindow(instance);   // hidden; creation handler; shown
+//   MainWindowHandlers handlers{onCreated, onRefreshClicked, onDestroyed};
+//   HWND main = loadMainWindow(instance, handlers);  // hidden; created(grid); shown
 //   while (GetMessageW(&msg, ...)) {
 //       if (routeMainWindowKey(main, msg)) continue;   // Enter, Esc, Tab, F1
 //       TranslateMessage(&msg); DispatchMessageW(&msg);
@@ -19,9 +20,17 @@
 constexpr int kMainWindowWidth = 1165;
 constexpr int kMainWindowHeight = 236;
 
-// Creates the window and its controls hidden, runs onMainWindowCreated, then
-// shows the window. Null when the window or a control cannot be created.
-HWND loadMainWindow(HINSTANCE instance);
+// What the window calls back. Each takes the grid, which the handlers fill.
+struct MainWindowHandlers {
+    void (*created)(HWND grid);         // once, while the window is still hidden
+    void (*refreshClicked)(HWND grid);  // each click of the refresh button
+    void (*destroyed)();                // from WM_NCDESTROY
+};
+
+// Creates the window and its controls hidden, runs handlers.created, then
+// shows the window. Null when the window or a control cannot be created, or
+// when the creation handler destroyed it.
+HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers);
 
 // The keys that the main window sees before the control with the focus,
 // never with Ctrl or Alt held: Enter moves the focus to the next control;
@@ -29,6 +38,3 @@ HWND loadMainWindow(HINSTANCE instance);
 // unless the grid has the focus, Shift+Tab to the previous one; F1 does
 // nothing. True when the key was taken.
 bool routeMainWindowKey(HWND mainWindow, const MSG& msg);
-
-// The grid of a main window, for tests and tools.
-HWND mainWindowGrid(HWND mainWindow);

@@ -1,19 +1,13 @@
 #include "shell/skin.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <vector>
 
-#include "shell/app.h"
 #include "shell/resources.h"
 
 namespace {
 
-constexpr char kLibraryName[] = "SkinH_EL.dll";
-constexpr char kAttachName[] = "SkinH_AttachRes";
-
 ExternalFunction& skinAttachEntry() {
-    static ExternalFunction entry{kLibraryName, kAttachName};
+    static ExternalFunction entry{kSkinLibraryName, kSkinAttachName};
     return entry;
 }
 
@@ -25,14 +19,14 @@ CarriedBytes carriedResource(LPCSTR name, LPCSTR type) {
     return data ? CarriedBytes{data, SizeofResource(module, found)} : CarriedBytes{nullptr, 0};
 }
 
-std::string libraryPath(const char* name) {
-    return getRunDirectory() + "\\" + name;
+std::string libraryPath(const std::string& runDirectory, const char* name) {
+    return runDirectory + "\\" + name;
 }
 
 }  // namespace
 
 CarriedBytes carriedSkinLibrary() {
-    return carriedResource(MAKEINTRESOURCEA(kSkinLibraryResource), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    return carriedResource(MAKEINTRESOURCEA(kSkinLibraryResource), RT_RCDATA);
 }
 
 CarriedBytes carriedSkin(int number) {
@@ -40,8 +34,8 @@ CarriedBytes carriedSkin(int number) {
     return carriedResource(MAKEINTRESOURCEA(number), kSkinResourceType);
 }
 
-void ensureSkinLibrary() {
-    const std::string path = libraryPath(kLibraryName);
+void ensureSkinLibrary(const std::string& runDirectory) {
+    const std::string path = libraryPath(runDirectory, kSkinLibraryName);
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -63,37 +57,38 @@ void ensureSkinLibrary() {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
 }
 
-FARPROC bindExternalFunction(ExternalFunction& entry) {
+FARPROC bindExternalFunction(ExternalFunction& entry, const std::string& runDirectory, std::string& failure) {
     if (entry.address) return entry.address;
-    HMODULE library = LoadLibraryA(libraryPath(entry.libraryName).c_str());
+    HMODULE library = LoadLibraryA(libraryPath(runDirectory, entry.libraryName).c_str());
     if (!library) library = LoadLibraryA(entry.libraryName);
     const FARPROC address = library ? GetProcAddress(library, entry.functionName) : nullptr;
     if (!address) {
         if (library) FreeLibrary(library);
-        const std::string message = std::string("Tarvesk \xCE\xDE\xB7\xA8\xB4\xD3 ") + entry.libraryName +
-                                    " \xD6\xD0\xB5\xF7\xD3\xC3 " + entry.functionName +
-                                    "\xA1\xA3\r\n\r\nTarvesk cannot call " + entry.functionName + " in " +
-                                    entry.libraryName + ".";
-        fatalError(message.c_str());  // "Tarvesk 无法从 SkinH_EL.dll 中调用 SkinH_AttachRes。"
+        // "Tarvesk 无法从 SkinH_EL.dll 中调用 SkinH_AttachRes。"
+        failure = std::string("Tarvesk \xCE\xDE\xB7\xA8\xB4\xD3 ") + entry.libraryName + " \xD6\xD0\xB5\xF7\xD3\xC3 " +
+                  entry.functionName + "\xA1\xA3\r\n\r\nTarvesk cannot call " + entry.functionName + " in " +
+                  entry.libraryName + ".";
+        return nullptr;
     }
     entry.library = library;
     entry.address = address;
     return address;
 }
 
-void applySkin(int number) {
-    ensureSkinLibrary();
+std::string applySkin(const std::string& runDirectory, int number) {
+    ensureSkinLibrary(runDirectory);
     const CarriedBytes skin = carriedSkin(number);
     // The library gets a copy that lives only for the call, so it must keep
     // nothing that points into it.
-    void* copy = std::malloc(skin.size ? skin.size : 1);
-    if (!copy) fatalError(kOutOfMemoryMessage);
-    if (skin.size) std::memcpy(copy, skin.data, skin.size);
+    const auto* bytes = static_cast<const unsigned char*>(skin.data);
+    std::vector<unsigned char> copy(bytes, bytes + skin.size);
+    std::string failure;
+    const FARPROC address = bindExternalFunction(skinAttachEntry(), runDirectory, failure);
+    if (!address) return failure;
     // Through void*: FARPROC is declared without arguments.
-    const auto attach =
-        reinterpret_cast<SkinAttachFunction>(reinterpret_cast<void*>(bindExternalFunction(skinAttachEntry())));
-    attach(copy, static_cast<int32_t>(skin.size), "", 0, 0, 0);
-    std::free(copy);
+    const auto attach = reinterpret_cast<SkinAttachFunction>(reinterpret_cast<void*>(address));
+    attach(copy.data(), static_cast<int32_t>(copy.size()), "", 0, 0, 0);
+    return {};
 }
 
 void unloadExternalFunctions() {

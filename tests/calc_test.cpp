@@ -261,22 +261,22 @@ TEST(FillContributionGrid, WritesTheSixtyFourCellsInOrder) {
 TEST(FillContributionGrid, NeverWritesSpacersOrTheOtherCells) {
     RecordingSink sink;
     fillContributionGrid(sink, ContributionConfig{});
-    bool written[kGridRows][kGridColumns] = {};
+    bool written[kTableRows][kTableColumns] = {};
     for (const Write& w : sink.writes) {
         ASSERT_FALSE(written[w.row][w.column]) << w << " written twice";
         written[w.row][w.column] = true;
     }
     const ContributionTable table = buildContributionTable(ContributionConfig{});
     int unwritten = 0;
-    for (int r = 0; r < kGridRows; ++r) {
-        for (int c = 0; c < kGridColumns; ++c) {
+    for (int r = 0; r < kTableRows; ++r) {
+        for (int c = 0; c < kTableColumns; ++c) {
             EXPECT_EQ(written[r][c], table.cells[r][c].has_value()) << "(" << r << "," << c << ")";
             unwritten += !written[r][c];
         }
     }
     EXPECT_EQ(unwritten, 28);
     for (int spacer : {3, 8, 12, 15, 19}) {
-        for (int r = 0; r < kGridRows; ++r) EXPECT_FALSE(written[r][spacer]) << "spacer " << spacer;
+        for (int r = 0; r < kTableRows; ++r) EXPECT_FALSE(written[r][spacer]) << "spacer " << spacer;
     }
 }
 
@@ -292,7 +292,7 @@ TEST(FillContributionGrid, TiersAreIndependent) {
     b.tier2.pensionBase = "99999";
     b.tier2.medicalEmployerRate = 0.5;
     const ContributionTable ta = buildContributionTable(a), tb = buildContributionTable(b);
-    for (int c = 0; c < kGridColumns; ++c) EXPECT_EQ(ta.cells[2][c], tb.cells[2][c]) << "column " << c;
+    for (int c = 0; c < kTableColumns; ++c) EXPECT_EQ(ta.cells[2][c], tb.cells[2][c]) << "column " << c;
 }
 
 TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {

@@ -12,6 +12,8 @@
 
 #include "calc/calc.h"
 #include "shell/grid.h"
+#include "shell/grid_sink.h"
+#include "tests/support/win32_test_support.h"
 
 namespace {
 
@@ -26,14 +28,6 @@ const char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保
 
 LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 std::string describe(const RECT& r) {
@@ -592,46 +586,6 @@ TEST_F(GridTest, SurvivesMessagesInAnyOrder) {
 
 // ---- Drawing ----------------------------------------------------------------
 
-// The client area as WM_PRINTCLIENT draws it, one 0x00RRGGBB value a pixel.
-struct Snapshot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    COLORREF at(int x, int y) const {
-        uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-};
-
-Snapshot printClient(HWND hwnd) {
-    Snapshot s;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    s.width = rc.right;
-    s.height = rc.bottom;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = s.width;
-    bi.bmiHeader.biHeight = -s.height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc && dib) {
-        HGDIOBJ old = SelectObject(dc, dib);
-        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        s.pixels.assign(p, p + static_cast<size_t>(s.width) * s.height);
-        SelectObject(dc, old);
-    }
-    if (dib) DeleteObject(dib);
-    if (dc) DeleteDC(dc);
-    return s;
-}
-
 // How many pixel columns inside the cell at (left, top) hold dark text.
 int inkedColumns(const Snapshot& s, int left, int top) {
     int count = 0;
@@ -672,9 +626,9 @@ TEST_F(GridTest, DrawsCellsHeadersLinesSelectionAndFocus) {
     gridSetCellText(grid, 1, 9, "\xD1\xF8");   // 养
     gridSetCellText(grid, 1, 10, "\xCF\xD5");  // 险
     click({2, 5});
-    Snapshot s = printClient(grid);
-    ASSERT_EQ(s.width, kWidth - 2);
-    ASSERT_FALSE(s.pixels.empty());
+    const Snapshot s(grid);
+    ASSERT_EQ(s.width(), kWidth - 2);
+    ASSERT_GT(s.height(), 0);
 
     // Columns 0..4 are 60, 60, 60, 10, 60 pixels: column 5 starts at 250.
     const COLORREF face = GetSysColor(COLOR_BTNFACE);

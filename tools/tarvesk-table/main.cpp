@@ -70,9 +70,9 @@ std::string jsonString(std::string_view utf8) {
 void printTable(const ContributionTable& table, const Options& options) {
     std::string out;
     if (options.json) out += "[";
-    for (int row = 0; row < kGridRows; ++row) {
+    for (int row = 0; row < kTableRows; ++row) {
         if (options.json) out += row ? ",\n [" : "[";
-        for (int column = 0; column < kGridColumns; ++column) {
+        for (int column = 0; column < kTableColumns; ++column) {
             const auto& cell = table.cells[row][column];
             if (options.json) {
                 if (column) out += ", ";
@@ -86,17 +86,6 @@ void printTable(const ContributionTable& table, const Options& options) {
     }
     if (options.json) out += "]\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
-bool readWholeFile(const char* path, std::string& bytes) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace

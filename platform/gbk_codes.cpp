@@ -9,7 +9,7 @@
 // those codes have no character.
 #include "platform/platform.h"
 
-#include "platform/cp936.h"
+#include "platform/gbk_codes.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,7 +84,7 @@ const Cp936Tables& tables() {
         }
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (!cp936::isTrail(static_cast<unsigned char>(trail)))
+                if (!gbk::isTrail(static_cast<unsigned char>(trail)))
                     continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 t->pairToUnit[lead - 0x80][trail] = converter.convert(pair, 2);
@@ -110,7 +110,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 char16_t decodePair(unsigned char lead, unsigned char trail) {
-    if (!cp936::isLead(lead) || !cp936::isTrail(trail))
+    if (!gbk::isLead(lead) || !gbk::isTrail(trail))
         return 0;
     return tables().pairToUnit[lead - 0x80][trail];
 }
@@ -123,7 +123,7 @@ char16_t decodeSingle(unsigned char b) {
 
 }  // namespace
 
-namespace cp936 {
+namespace gbk {
 
 unsigned encodeUnit(char16_t unit) {
     if (unit < 0x80)
@@ -131,7 +131,7 @@ unsigned encodeUnit(char16_t unit) {
     return tables().unitToCode[unit];
 }
 
-}  // namespace cp936
+}  // namespace gbk
 
 std::string gbkToUtf8(std::string_view gbk) {
     constexpr char32_t kReplacement = 0xFFFD;
@@ -146,13 +146,13 @@ std::string gbkToUtf8(std::string_view gbk) {
             continue;
         }
         char16_t unit = 0;
-        if (cp936::isLead(b) && i + 1 < gbk.size() && cp936::isTrail(static_cast<unsigned char>(gbk[i + 1]))) {
+        if (gbk::isLead(b) && i + 1 < gbk.size() && gbk::isTrail(static_cast<unsigned char>(gbk[i + 1]))) {
             unit = decodePair(b, static_cast<unsigned char>(gbk[i + 1]));
             i += 2;
         } else {
             // A lead byte without a trail byte is bad alone, so that the byte
             // after it (a CR, say) is kept.
-            unit = cp936::isLead(b) ? 0 : decodeSingle(b);
+            unit = gbk::isLead(b) ? 0 : decodeSingle(b);
             ++i;
         }
         // Code page 936 has no surrogates: one unit is one character.

@@ -1,0 +1,27 @@
+// grid_sink: the grid control as a sink of the contribution table. The one
+// place where calc/ meets the grid; the grid itself knows nothing of calc.
+//
+//   GridWindowSink sink(grid);
+//   setSpacerColumnWidths(sink);        // 5 GRIDM_SETCOLUMNWIDTH messages
+//   fillContributionGrid(sink, config); // 64 GRIDM_SETCELLTEXT messages
+#pragma once
+
+#include <windows.h>
+
+#include "calc/calc.h"
+#include "shell/grid.h"
+
+static_assert(kTableRows == kGridRows && kTableColumns == kGridColumns,
+              "the contribution table must have the grid's size");
+
+class GridWindowSink : public GridSink {
+public:
+    explicit GridWindowSink(HWND grid) : grid_(grid) {}
+    bool setCellText(int row, int column, const char* text) override {
+        return gridSetCellText(grid_, row, column, text);
+    }
+    bool setColumnWidth(int column, int width) override { return gridSetColumnWidth(grid_, column, width); }
+
+private:
+    HWND grid_;
+};
