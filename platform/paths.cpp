@@ -2,8 +2,136 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "platform/win32_paths.h"
+
+namespace {
+
+std::FILE* openForReading(const char* path) {
+    return _wfopen(fileSystemPath(widenUtf8(path)).c_str(), L"rb");
+}
+
+}  // namespace
+
+std::wstring widenUtf8(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+
+std::string toUtf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring fileSystemPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    if (path.size() > 2 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return path;  // a relative path cannot take the prefix
+}
+
+std::wstring shortPath(const std::wstring& path) {
+    const std::wstring asked = fileSystemPath(path);
+    std::wstring result;
+    DWORD n = GetShortPathNameW(asked.c_str(), nullptr, 0);
+    if (n > 0) {
+        result.resize(n);
+        n = GetShortPathNameW(asked.c_str(), &result[0], n);
+        result.resize(n < result.size() ? n : 0);
+    } else {
+        // A file that does not exist yet: its folder's short form and its name.
+        const size_t cut = path.find_last_of(L'\\');
+        if (cut == std::wstring::npos || cut == 0) return {};
+        const std::wstring folder = shortPath(path.substr(0, cut));
+        return folder.empty() ? std::wstring() : folder + path.substr(cut);
+    }
+    if (result.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + result.substr(8);
+    if (result.compare(0, 4, L"\\\\?\\") == 0) return result.substr(4);
+    return result;
+}
+
+std::string exactAnsi(const std::wstring& path) {
+    if (path.empty()) return {};
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
+                                      nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || n >= MAX_PATH || lossy) return {};
+    std::string ansi(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), &ansi[0], n,
+                        nullptr, &lossy);
+    // The way back must give the same characters: the A functions convert
+    // the path to UTF-16 again before they open anything.
+    wchar_t back[MAX_PATH];
+    const int m = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), n, back, MAX_PATH);
+    if (lossy || m != static_cast<int>(path.size()) || path.compare(0, path.size(), back, static_cast<size_t>(m)) != 0) {
+        return {};
+    }
+    return ansi;
+}
+
+std::wstring systemDirectory() {
+    wchar_t buffer[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring windowsDirectory() {
+    wchar_t buffer[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string absolutePath(const char* path) {
+    const std::wstring wide = widenUtf8(path);
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD m = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (m == 0 || m >= n) return path;
+    full.resize(m);
+    return toUtf8(full);
+}
+
+ConfigSource profileSource(const std::string& path) {
+    const std::wstring wide = widenUtf8(path);
+    std::string ansi = exactAnsi(wide);
+    if (ansi.empty()) ansi = exactAnsi(shortPath(wide));
+    if (!ansi.empty()) return {ansi, readProfileWin32};
+    // No ANSI name reaches the file: our own reader opens it by its wide name.
+    return {path, readProfileNative};
+}
+
+#else
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+
+}  // namespace
+
+std::string absolutePath(const char* path) {
+    if (char* full = realpath(path, nullptr)) {
+        std::string result(full);
+        std::free(full);
+        return result;
+    }
+    return path;
+}
+
+ConfigSource profileSource(const std::string& path) { return {path, readProfileNative}; }
+#endif
+
 bool readWholeFile(const char* path, std::string& bytes) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openForReading(path);
     if (!f) return false;
     // Appended from a stack buffer: growing the string by a chunk and
     // shrinking it again would clear the chunk's bytes on every read.
@@ -14,25 +142,3 @@ bool readWholeFile(const char* path, std::string& bytes) {
     std::fclose(f);
     return ok;
 }
-
-#ifdef _WIN32
-#include <windows.h>
-
-std::string absolutePath(const char* path) {
-    char full[MAX_PATH * 4];
-    const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    return n > 0 && n < sizeof full ? std::string(full, n) : std::string(path);
-}
-#else
-#include <climits>
-#include <cstdlib>
-
-std::string absolutePath(const char* path) {
-    if (char* full = realpath(path, nullptr)) {
-        std::string result(full);
-        std::free(full);
-        return result;
-    }
-    return path;
-}
-#endif

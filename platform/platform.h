@@ -49,9 +49,20 @@ std::string readProfileNative(const char* section, const char* key, const char* 
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
 
-// The reader that the program uses on this platform: readProfileWin32 on
-// Windows, readProfileNative elsewhere.
-ProfileReader platformProfileReader();
+// Paths. On Windows the paths that platform/ takes and gives are UTF-8, and
+// files are opened by their UTF-16 names, so that any folder name works;
+// elsewhere they are the system's bytes. readProfileWin32 alone takes an ANSI
+// path, as GetPrivateProfileStringA does.
+
+// Where and how the program reads the configuration file at `path`. On
+// Windows: the platform's reader, given the path in the ANSI code page when
+// every character of it has an exact ANSI form, else its short (8.3) form when
+// that has one; otherwise, and on other systems, our own reader, which opens
+// the file by its full name.
+//   profileSource("C:\Payroll\Tarvesk.ini") -> {"C:\Payroll\Tarvesk.ini", readProfileWin32}
+//   profileSource("C:\Nuñez-ő\Tarvesk.ini") -> {"C:\NUEZ-~1\Tarvesk.ini", readProfileWin32}
+//                                                 under code page 936
+ConfigSource profileSource(const std::string& path);
 
 // Code page 936 bytes to UTF-8, for printing. A byte or pair that is not a GBK
 // character becomes U+FFFD; a lead byte without a trail byte is replaced alone.

@@ -348,7 +348,3 @@ std::string readProfileNative(const char* section, const char* key, const char* 
         return {};  // out of memory for a huge file: treated as unreadable
     }
 }
-
-#ifndef _WIN32
-ProfileReader platformProfileReader() { return readProfileNative; }
-#endif

@@ -1,4 +1,4 @@
-// The platform's own reader, and the reader that the program uses on Windows.
+// The platform's own reader.
 #include "platform/platform.h"
 
 #include <cstring>
@@ -21,5 +21,3 @@ std::string readProfileWin32(const char* section, const char* key, const char* p
         return {};
     }
 }
-
-ProfileReader platformProfileReader() { return readProfileWin32; }

@@ -7,6 +7,7 @@
 #include "calc/calc.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
+#include "platform/win32_paths.h"
 #include "shell/gbk.h"
 #include "shell/grid_sink.h"
 #include "shell/main_window.h"
@@ -15,7 +16,7 @@
 namespace {
 
 struct ProcessState {
-    std::string runDirectory;
+    std::wstring runDirectory;
     // The thread that ran the start. The window, both handlers, the exit
     // routines and the shutdown all run on it, and only on it: the program
     // starts no other thread, so nothing here needs a lock.
@@ -45,19 +46,26 @@ void guarded(Handler&& handler) {
 
 }  // namespace
 
-std::string runDirectoryFromModulePath(const std::string& modulePath) {
-    size_t cut = std::string::npos;
-    for (size_t i = 0; i < modulePath.size(); ++i) {
-        if (modulePath[i] == '\\') {
-            cut = i;
-        } else if (IsDBCSLeadByte(static_cast<BYTE>(modulePath[i])) && i + 1 < modulePath.size()) {
-            ++i;  // the trail byte may be 0x5C and is no separator
-        }
-    }
-    return cut == std::string::npos ? std::string() : modulePath.substr(0, cut);
+std::wstring runDirectoryFromModulePath(const std::wstring& modulePath) {
+    const size_t cut = modulePath.find_last_of(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : modulePath.substr(0, cut);
 }
 
-std::string getRunDirectory() { return process().runDirectory; }
+std::wstring modulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        // A full buffer is a cut-off path (Windows XP does not even end it
+        // with a NUL): cutting at its last "\\" would name a parent folder.
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
 
 void registerExitRoutine(ExitRoutine routine) {
     auto& routines = process().exitRoutines;
@@ -70,8 +78,10 @@ void runExitRoutines() {
     routines.clear();
 }
 
-void fatalError(const char* message) {
-    MessageBoxW(nullptr, widenGbk(message).c_str(), L"Tarvesk", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+void fatalError(const char* message) { fatalError(widenGbk(message)); }
+
+void fatalError(const std::wstring& message) {
+    MessageBoxW(nullptr, message.c_str(), L"Tarvesk", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     process().exitRoutines.clear();
     unloadExternalFunctions();
     ExitProcess(static_cast<UINT>(-1));
@@ -79,8 +89,10 @@ void fatalError(const char* message) {
 
 namespace {
 
+// Worked out anew for each load: whether the file has a short name can change
+// while the program runs.
 ConfigSource configSource() {
-    return {getRunDirectory() + "\\Tarvesk.ini", readProfileWin32};
+    return profileSource(toUtf8(process().runDirectory + L"\\Tarvesk.ini"));
 }
 
 // ---- The handlers that the main window calls -----------------------------------
@@ -88,8 +100,8 @@ ConfigSource configSource() {
 void onMainWindowCreated(HWND grid) {
     guarded([grid] {
 #ifndef TARVESK_WITHOUT_SKIN_STEP  // only for the start-up benchmark's baseline
-        const std::string failure = applySkin(getRunDirectory(), kDefaultSkin);
-        if (!failure.empty()) fatalError(failure.c_str());
+        const std::wstring failure = applySkin(process().runDirectory, kDefaultSkin);
+        if (!failure.empty()) fatalError(failure);
 #endif
         GridWindowSink sink(grid);
         loadContributionConfig(process().config, configSource());
@@ -117,11 +129,10 @@ constexpr MainWindowHandlers kHandlers{onMainWindowCreated, onRefreshClicked, on
 
 int runTarvesk(HINSTANCE instance) {
     ProcessState& state = process();
-    char modulePath[260] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
-    state.runDirectory =
-        runDirectoryFromModulePath(std::string(modulePath, n < sizeof modulePath ? n : sizeof modulePath - 1));
-    SetCurrentDirectoryA(state.runDirectory.c_str());  // the result does not matter
+    state.runDirectory = runDirectoryFromModulePath(modulePath());
+    // The result does not matter. A current directory cannot be MAX_PATH
+    // characters long; the folder's short form can stand in for it.
+    if (!SetCurrentDirectoryW(state.runDirectory.c_str())) SetCurrentDirectoryW(shortPath(state.runDirectory).c_str());
     state.guiThread = GetCurrentThreadId();
     ext::resetFloatingPointUnit();
     registerExitRoutine(releaseConfigTextsRoutine);

@@ -5,8 +5,8 @@
 //
 //   int WINAPI WinMain(...) { return runTarvesk(instance); }
 //
-// Start: fix the run directory (the folder of Tarvesk.exe, e.g. "C:\Payroll")
-// and make it the current directory; reset the FPU (64-bit significand,
+// Start: fix the run directory (the folder of Tarvesk.exe, e.g. "C:\Payroll",
+// in UTF-16 whatever its name and length) and make it the current directory; reset the FPU (64-bit significand,
 // round to nearest, exceptions masked); register releaseConfigTexts; load the
 // main window hidden, run the creation handler, then show it; run the message
 // loop; run the exit routines; unload the skinning library; exit with the
@@ -19,13 +19,14 @@
 
 #include <string>
 
-// The folder that holds the executable, without a trailing separator, or ""
-// when the module path holds no "\" ("C:\Tarvesk.exe" gives "C:"). Scans the
-// path in the ANSI code page, so a trail byte 0x5C never counts as "\".
-//   "C:\\Payroll\\Tarvesk.exe" -> "C:\\Payroll"
-std::string runDirectoryFromModulePath(const std::string& modulePath);
-// The run directory, fixed once at start from the module path.
-std::string getRunDirectory();
+// The folder that holds the executable, without a trailing separator, or
+// L"" when the module path holds no "\\" (L"C:\\Tarvesk.exe" gives L"C:").
+// Taken in UTF-16, so that any folder name works.
+//   L"C:\\Payroll\\Tarvesk.exe" -> L"C:\\Payroll"
+std::wstring runDirectoryFromModulePath(const std::wstring& modulePath);
+// The full path of the running executable, however long: a buffer that comes
+// back full was too small, and is grown.
+std::wstring modulePath();
 
 // Exit routines run in registration order at the orderly shutdown; a routine
 // is registered at most once.
@@ -33,9 +34,10 @@ using ExitRoutine = void (*)();
 void registerExitRoutine(ExitRoutine routine);
 void runExitRoutines();
 
-// Shows `message` (code-page-936 bytes) in an error box with no owner, then
-// ends the process with exit code -1. Never returns.
+// Shows `message` (code-page-936 bytes, or UTF-16) in an error box with no
+// owner, then ends the process with exit code -1. Never returns.
 [[noreturn]] void fatalError(const char* message);
+[[noreturn]] void fatalError(const std::wstring& message);
 inline constexpr char kOutOfMemoryMessage[] = "Tarvesk: out of memory.";
 
 // The whole run; returns the exit code. The creation handler runs the skin

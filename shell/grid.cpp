@@ -850,6 +850,24 @@ LRESULT onCtlColorEdit(HDC dc) {
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
+// Calls of the functions in grid.h that are under way: while one is, a
+// message that carries a pointer comes from this process. InSendMessageEx
+// alone cannot say so: a send from this thread inside a handler of a message
+// that another process sent (the refresh that a click from outside starts)
+// still counts as sent from another thread.
+int gInProcessCalls = 0;
+
+bool pointerIsOurs() {
+    return gInProcessCalls > 0 || InSendMessageEx(nullptr) == ISMEX_NOSEND;
+}
+
+LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
+    ++gInProcessCalls;
+    const LRESULT result = SendMessageW(grid, msg, wParam, reinterpret_cast<LPARAM>(pointer));
+    --gInProcessCalls;
+    return result;
+}
+
 LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) return onNcCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
     GridInfo* g = gridInfo(hwnd);
@@ -883,12 +901,17 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SETTEXT: return FALSE;  // the content comes only through the cells
     case WM_SETFONT: return 0;      // the cells always use the message font
     case WM_GETFONT: return reinterpret_cast<LRESULT>(g->font);
-    case GRIDM_SETCELLTEXT: return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
+    case GRIDM_SETCELLTEXT:
+        if (!pointerIsOurs()) return FALSE;
+        return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
     case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
     case GRIDM_GETCELLTEXT:
+        if (!pointerIsOurs()) return FALSE;
         return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
     case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
-    case GRIDM_GETSELECTION: return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
+    case GRIDM_GETSELECTION:
+        if (!pointerIsOurs()) return FALSE;
+        return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
     case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
     case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -908,4 +931,16 @@ bool registerGridClass(HINSTANCE instance) {
     wc.lpszClassName = kGridClassName;
     if (RegisterClassExW(&wc)) return true;
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool gridSetCellText(HWND grid, int row, int column, const char* text) {
+    return sendInProcess(grid, GRIDM_SETCELLTEXT, gridCellParam(row, column), text) != FALSE;
+}
+
+bool gridCellText(HWND grid, int row, int column, std::string& text) {
+    return sendInProcess(grid, GRIDM_GETCELLTEXT, gridCellParam(row, column), &text) != FALSE;
+}
+
+bool gridSelection(HWND grid, RECT& cells) {
+    return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE;
 }

@@ -63,6 +63,12 @@ bool registerGridClass(HINSTANCE instance);
 
 // Messages. A cell is packed into wParam as MAKEWPARAM(row, column), each
 // read back as a signed 16-bit number, so (-1, 0) stays out of range.
+//
+// The three messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
+// GETSELECTION) are answered only for this process: sent through the
+// functions below, or from the grid's own thread. Any program on the desktop
+// can send a window a message, and a pointer from another process would be
+// read here as garbage; such a message changes nothing and returns FALSE.
 enum : UINT {
     // wParam: cell; lParam: const char* GBK text, null = empty.
     // -> TRUE, the text copied byte for byte and that cell repainted at once;
@@ -95,28 +101,19 @@ inline WPARAM gridCellParam(int row, int column) {
     return MAKEWPARAM(static_cast<WORD>(narrow(row)), static_cast<WORD>(narrow(column)));
 }
 
-inline bool gridSetCellText(HWND grid, int row, int column, const char* text) {
-    return SendMessageW(grid, GRIDM_SETCELLTEXT, gridCellParam(row, column),
-                        reinterpret_cast<LPARAM>(text)) != FALSE;
-}
+bool gridSetCellText(HWND grid, int row, int column, const char* text);
+bool gridCellText(HWND grid, int row, int column, std::string& text);
 
 inline bool gridSetColumnWidth(HWND grid, int column, int width) {
     return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
                         static_cast<LPARAM>(width)) != FALSE;
 }
 
-inline bool gridCellText(HWND grid, int row, int column, std::string& text) {
-    return SendMessageW(grid, GRIDM_GETCELLTEXT, gridCellParam(row, column),
-                        reinterpret_cast<LPARAM>(&text)) != FALSE;
-}
-
 inline int gridColumnWidth(HWND grid, int column) {
     return static_cast<int>(SendMessageW(grid, GRIDM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
-inline bool gridSelection(HWND grid, RECT& cells) {
-    return SendMessageW(grid, GRIDM_GETSELECTION, 0, reinterpret_cast<LPARAM>(&cells)) != FALSE;
-}
+bool gridSelection(HWND grid, RECT& cells);
 
 struct GridCell {
     int row;

@@ -1,10 +1,17 @@
 #include "shell/skin.h"
 
+#include <cstring>
 #include <vector>
 
+#include "platform/win32_paths.h"
 #include "shell/resources.h"
 
 namespace {
+
+// How long a library file held by another process (one that is still
+// writing it) is waited for: 20 tries, 100 ms apart.
+constexpr int kLoadTries = 20;
+constexpr DWORD kLoadRetryMs = 100;
 
 ExternalFunction& skinAttachEntry() {
     static ExternalFunction entry{kSkinLibraryName, kSkinAttachName};
@@ -12,15 +19,89 @@ ExternalFunction& skinAttachEntry() {
 }
 
 CarriedBytes carriedResource(LPCSTR name, LPCSTR type) {
-    const HMODULE module = GetModuleHandleA(nullptr);
+    const HMODULE module = GetModuleHandleW(nullptr);
     const HRSRC found = FindResourceA(module, name, type);
     const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     return data ? CarriedBytes{data, SizeofResource(module, found)} : CarriedBytes{nullptr, 0};
 }
 
-std::string libraryPath(const std::string& runDirectory, const char* name) {
-    return runDirectory + "\\" + name;
+std::wstring widenAscii(const char* name) {
+    return std::wstring(name, name + std::strlen(name));
+}
+
+std::wstring libraryPath(const std::wstring& folder, const char* name) {
+    return folder + L"\\" + widenAscii(name);
+}
+
+// True when the file holds fewer bytes than `library` and each of them is the
+// library's own: what an interrupted write of ours leaves.
+bool isCutOffCopy(const std::wstring& path, const CarriedBytes& library) {
+    const HANDLE file = CreateFileW(fileSystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool cutOff = false;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart < library.size) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        cutOff = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                                   got == bytes.size() && std::memcmp(bytes.data(), library.data, got) == 0);
+    }
+    CloseHandle(file);
+    return cutOff;
+}
+
+// Writes `library` to a new file of its own beside `path` and moves it to
+// `path`; replaces what is there only when `replace` is set. Leaves nothing
+// behind when a step fails.
+void writeWhole(const std::wstring& path, const CarriedBytes& library, bool replace) {
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        wchar_t suffix[40];
+        wsprintfW(suffix, L".%lx-%u.tmp", GetCurrentProcessId(), attempt);
+        temporary = path + suffix;
+        // CREATE_NEW: never opens an existing entry, nor writes through a link.
+        file = CreateFileW(fileSystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return;
+    }
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    // Flushed before the move, so that after a power cut the final name holds
+    // the whole library or nothing of ours.
+    const bool whole = WriteFile(file, library.data, library.size, &written, nullptr) && written == library.size &&
+                       FlushFileBuffers(file);
+    CloseHandle(file);
+    const std::wstring from = fileSystemPath(temporary);
+    if (whole) {
+        SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        const std::wstring to = fileSystemPath(path);
+        if (replace) SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);  // our own cut-off copy
+        if (MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return;
+        SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    DeleteFileW(from.c_str());
+}
+
+// LoadLibraryW takes no path of MAX_PATH characters or more: such a file is
+// loaded by its short form.
+HMODULE loadByFullPath(const std::wstring& path) {
+    const std::wstring loadable = path.size() < MAX_PATH ? path : shortPath(path);
+    if (loadable.empty() || loadable.size() >= MAX_PATH) return nullptr;
+    for (int attempt = 1;; ++attempt) {
+        if (const HMODULE library = LoadLibraryW(loadable.c_str())) return library;
+        const DWORD error = GetLastError();
+        if (attempt == kLoadTries || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) {
+            return nullptr;
+        }
+        Sleep(kLoadRetryMs);
+    }
+}
+
+bool entryExists(const std::wstring& path) {
+    return GetFileAttributesW(fileSystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -34,40 +115,46 @@ CarriedBytes carriedSkin(int number) {
     return carriedResource(MAKEINTRESOURCEA(number), kSkinResourceType);
 }
 
-void ensureSkinLibrary(const std::string& runDirectory) {
-    const std::string path = libraryPath(runDirectory, kSkinLibraryName);
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        FindClose(search);
-        return;  // any entry counts, and it is left as it is
-    }
+void ensureSkinLibrary(const std::wstring& runDirectory) {
+    const std::wstring path = libraryPath(runDirectory, kSkinLibraryName);
     const CarriedBytes library = carriedSkinLibrary();
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        const BOOL ok = WriteFile(file, library.data, library.size, &written, nullptr);
-        CloseHandle(file);
-        // A cut-off library would stay forever (an existing entry is never
-        // replaced) and fail every later start; remove it, so the next start
-        // writes it again.
-        if (!ok || written != library.size) DeleteFileA(path.c_str());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(fileSystemPath(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        writeWhole(path, library, false);
+        return;
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    FindClose(search);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isCutOffCopy(path, library)) {
+        writeWhole(path, library, true);
+    }
 }
 
-FARPROC bindExternalFunction(ExternalFunction& entry, const std::string& runDirectory, std::string& failure) {
+FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDirectory, std::wstring& failure) {
     if (entry.address) return entry.address;
-    HMODULE library = LoadLibraryA(libraryPath(runDirectory, entry.libraryName).c_str());
-    if (!library) library = LoadLibraryA(entry.libraryName);
+    const std::wstring path = libraryPath(runDirectory, entry.libraryName);
+    HMODULE library = loadByFullPath(path);
+    // The run directory could not be written: the system's own folders alone
+    // may stand in for it, never the search path.
+    for (const std::wstring& folder : {systemDirectory(), windowsDirectory()}) {
+        if (!library && !folder.empty()) library = loadByFullPath(libraryPath(folder, entry.libraryName));
+    }
     const FARPROC address = library ? GetProcAddress(library, entry.functionName) : nullptr;
     if (!address) {
         if (library) FreeLibrary(library);
-        // "Tarvesk 无法从 SkinH_EL.dll 中调用 SkinH_AttachRes。"
-        failure = std::string("Tarvesk \xCE\xDE\xB7\xA8\xB4\xD3 ") + entry.libraryName + " \xD6\xD0\xB5\xF7\xD3\xC3 " +
-                  entry.functionName + "\xA1\xA3\r\n\r\nTarvesk cannot call " + entry.functionName + " in " +
-                  entry.libraryName + ".";
+        const std::wstring name = widenAscii(entry.libraryName);
+        const std::wstring function = widenAscii(entry.functionName);
+        failure = L"Tarvesk 无法从 " + name + L" 中调用 " + function + L"。\r\n" + path + L"\r\n";
+        failure += entryExists(path)
+                       ? L"删除这个隐藏文件后，下次启动时 Tarvesk 会重新写入它。"
+                       : (path.size() < MAX_PATH ? L"Tarvesk 无法把它写入这个文件夹。"
+                                                 : L"这个文件夹的路径太长：请把 Tarvesk 移到路径较短的文件夹。");
+        failure += L"\r\n\r\nTarvesk cannot call " + function + L" in " + name + L".\r\n";
+        failure += entryExists(path) ? L"Delete this hidden file, and the next start writes it again."
+                                     : (path.size() < MAX_PATH
+                                            ? L"Tarvesk cannot write it into this folder."
+                                            : L"The folder's path is too long: move Tarvesk to a folder with a "
+                                              L"shorter path.");
         return nullptr;
     }
     entry.library = library;
@@ -75,14 +162,14 @@ FARPROC bindExternalFunction(ExternalFunction& entry, const std::string& runDire
     return address;
 }
 
-std::string applySkin(const std::string& runDirectory, int number) {
+std::wstring applySkin(const std::wstring& runDirectory, int number) {
     ensureSkinLibrary(runDirectory);
     const CarriedBytes skin = carriedSkin(number);
     // The library gets a copy that lives only for the call, so it must keep
     // nothing that points into it.
     const auto* bytes = static_cast<const unsigned char*>(skin.data);
     std::vector<unsigned char> copy(bytes, bytes + skin.size);
-    std::string failure;
+    std::wstring failure;
     const FARPROC address = bindExternalFunction(skinAttachEntry(), runDirectory, failure);
     if (!address) return failure;
     // Through void*: FARPROC is declared without arguments.

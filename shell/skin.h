@@ -3,10 +3,10 @@
 // library's SkinH_AttachRes and hands it skin 11, so the window is first
 // shown skinned. The refresh handler never repeats it.
 //
-//   std::string failure = applySkin("C:\\Payroll", kDefaultSkin);
+//   std::wstring failure = applySkin(L"C:\\Payroll", kDefaultSkin);
 //       // writes "C:\Payroll\SkinH_EL.dll" if no entry of that name exists,
 //       // binds SkinH_AttachRes once, calls it with a copy of skin 11 and its
-//       // exact size -> ""; or the text of the fatal error box
+//       // exact size -> L""; or the text of the fatal error box
 //   ...
 //   unloadExternalFunctions();    // FreeLibrary at shutdown (and after a
 //                                 // fatal error) if the library was bound
@@ -40,22 +40,34 @@ struct CarriedBytes {
 CarriedBytes carriedSkinLibrary();
 CarriedBytes carriedSkin(int number);  // 1..33
 
-// Writes the carried library to "<runDirectory>\SkinH_EL.dll" unless a
-// directory entry of that name exists (file or directory alike, never
-// compared or replaced), then marks it hidden. Reports nothing: a file that
-// cannot be written shows up when the library is bound.
-void ensureSkinLibrary(const std::string& runDirectory);
+// Makes sure "<runDirectory>\SkinH_EL.dll" holds the carried library when no
+// other entry of that name is there. Reports nothing: a file that cannot be
+// written shows up when the library is bound.
+//  - No entry: the library is written under a temporary name of its own
+//    (created new, never opened through an existing entry or link), marked
+//    hidden, and moved to the final name without replacing anything, so that
+//    the name only ever holds the whole library. Two first starts at once
+//    each write their own copy and one of them wins the move.
+//  - An entry that is empty, or whose bytes are a strict beginning of the
+//    carried library, can only be an interrupted write of ours: it is
+//    replaced in the same way.
+//  - Any other entry (a file or a directory) is left as it is: never
+//    compared beyond that, written, hidden or deleted.
+void ensureSkinLibrary(const std::wstring& runDirectory);
 
-// Loads the entry's library from the run directory, then by its bare name,
-// and looks the function up; stores and returns the address. A library that
-// cannot be loaded or lacks the function is unloaded again: the result is
-// null and `failure` holds the error box's text, which names both.
-FARPROC bindExternalFunction(ExternalFunction& entry, const std::string& runDirectory, std::string& failure);
+// Loads the entry's library from the run directory, and failing that from the
+// system's folder and then the Windows folder, each by its full path (never
+// through the search path, where a planted library could wait); looks the
+// function up; stores and returns the address. A library that cannot be
+// loaded or lacks the function is unloaded again: the result is null and
+// `failure` holds the error box's text, which names both, gives the full path
+// and says what to do.
+FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDirectory, std::wstring& failure);
 
-// The skin step for skin `number` (1..33): "" once the skin is handed over,
+// The skin step for skin `number` (1..33): L"" once the skin is handed over,
 // or the text of the fatal error box when the library cannot be bound.
 // Throws std::bad_alloc when there is no memory for the copy of the skin.
-std::string applySkin(const std::string& runDirectory, int number);
+std::wstring applySkin(const std::wstring& runDirectory, int number);
 
 // Unloads every bound library; safe to call more than once.
 void unloadExternalFunctions();

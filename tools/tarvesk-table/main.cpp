@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "platform/win32_paths.h"
 #endif
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/calc.h"
 #include "check.h"
@@ -88,14 +91,7 @@ void printTable(const ContributionTable& table, const Options& options) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    ext::resetFloatingPointUnit();
-#ifdef _WIN32
-    // The same bytes as on any other system: no CR added before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+int run(int argc, char** argv) {
     Options options;
     bool haveFile = false;
     for (int i = 1; i < argc; ++i) {
@@ -115,7 +111,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvesk-table: cannot open '%s': %s\n", options.file, std::strerror(errno));
         return 1;
     }
-    const ConfigSource source{absolutePath(options.file), platformProfileReader()};
+    const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.check) {
         const std::vector<std::string> findings = checkConfigFile(bytes, source);
@@ -129,3 +125,25 @@ int main(int argc, char** argv) {
     printTable(buildContributionTable(config), options);
     return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments by their UTF-16 names, handed on as UTF-8: a file name outside
+// the ANSI code page still opens, and messages print it as it is.
+int wmain(int argc, wchar_t** argv) {
+    ext::resetFloatingPointUnit();
+    // The same bytes as on any other system: no CR added before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> utf8;
+    for (int i = 0; i < argc; ++i) utf8.push_back(toUtf8(argv[i]));
+    std::vector<char*> args;
+    for (std::string& a : utf8) args.push_back(&a[0]);
+    return run(argc, args.data());
+}
+#else
+int main(int argc, char** argv) {
+    ext::resetFloatingPointUnit();
+    return run(argc, argv);
+}
+#endif

@@ -1,0 +1,40 @@
+// win32_paths: file names as Windows holds them, in UTF-16, so that a folder
+// named with characters outside the ANSI code page (工资-Nuñez-ő under code
+// page 936, 工资表 under 1252) and a path longer than MAX_PATH still work.
+//
+//   widenUtf8("C:\\工资")                        -> L"C:\\工资"
+//   toUtf8(L"C:\\工资")                          -> "C:\\工资"
+//   fileSystemPath(L"C:\\<300 characters>")      -> L"\\\\?\\C:\\<300 characters>"
+//   fileSystemPath(L"C:\\Payroll\\Tarvesk.ini")  -> unchanged (shorter than MAX_PATH)
+//   shortPath(L"C:\\Nuñez-ő\\Tarvesk.ini")       -> L"C:\\NUEZ-~1\\Tarvesk.ini", or L"" when the
+//                                                   volume keeps no short names
+//   exactAnsi(L"C:\\工资")  -> "C:\\\xB9\xA4\xD7\xCA" under code page 936; "" under 1252
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::wstring widenUtf8(const std::string& utf8);
+std::string toUtf8(const std::wstring& wide);
+
+// The path as the W file functions (CreateFileW, FindFirstFileW, MoveFileExW,
+// SetFileAttributesW, DeleteFileW, _wfopen) take it: a full path of MAX_PATH
+// characters or more gets the "\\?\" prefix, which lifts their length limit on
+// every Windows version. Other paths are returned as they are.
+std::wstring fileSystemPath(const std::wstring& path);
+
+// The short (8.3) form of a full path, without a "\\?\" prefix; "" when it has
+// none. A file that does not exist yet gets its folder's short form followed
+// by its own name.
+std::wstring shortPath(const std::wstring& path);
+
+// The path in the system's ANSI code page when every character converts and
+// converts back exactly (no "?" and no best-fit substitute), and the result
+// is shorter than MAX_PATH, which the A functions need; otherwise "".
+std::string exactAnsi(const std::wstring& path);
+
+// The folder that Windows keeps its own libraries in (GetSystemDirectoryW),
+// and the Windows folder (GetWindowsDirectoryW); "" when unknown.
+std::wstring systemDirectory();
+std::wstring windowsDirectory();
