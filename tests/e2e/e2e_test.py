@@ -4,7 +4,7 @@ directory. They look at the program only from outside: through the probe
 (another Windows process), the files in the run directory and the exit code.
 
 usage: e2e_test.py TARVESK_EXE PROBE_EXE TARVESK_TABLE_EXE EXAMPLE_INI
-                   SKINH_EL_DLL SKIN_SPY_DLL SKIN_NO_ATTACH_DLL SKINS_DIR
+                   SKINH_EL_DLL SKIN_SPY_DLL SKIN_NO_ATTACH_DLL SKINS_DIR PLANTED_DLL
 Needs WINEPREFIX and DISPLAY (an X server, e.g. Xvfb) in the environment.
 """
 import os
@@ -17,8 +17,9 @@ import time
 import unittest
 from pathlib import Path
 
-EXE, PROBE, TABLE, EXAMPLE, SKIN_LIBRARY, SPY, NO_ATTACH, SKINS = (Path(a).resolve() for a in sys.argv[1:9])
-del sys.argv[1:9]
+EXE, PROBE, TABLE, EXAMPLE, SKIN_LIBRARY, SPY, NO_ATTACH, SKINS, PLANTED = (
+    Path(a).resolve() for a in sys.argv[1:10])
+del sys.argv[1:10]
 LIBRARY = "SkinH_EL.dll"
 # Time limits grow where Wine's 32-bit half runs under an emulator.
 SCALE = float(os.environ.get("TARVESK_TIMEOUT_SCALE", "1"))
@@ -107,8 +108,11 @@ def ini_text(pension_base="6821", pension_rate="0.16"):
 class Tarvesk:
     """One run of Tarvesk.exe in its own run directory."""
 
-    def __init__(self, ini_bytes=None):
-        self.dir = Path(tempfile.mkdtemp(prefix="tarvesk-e2e-"))
+    def __init__(self, ini_bytes=None, folder=None):
+        """`folder`, a relative path, puts the run directory that deep."""
+        self.root = Path(tempfile.mkdtemp(prefix="tarvesk-e2e-"))
+        self.dir = self.root / folder if folder else self.root
+        self.dir.mkdir(parents=True, exist_ok=True)
         shutil.copy(EXE, self.dir / "Tarvesk.exe")
         self.ini = self.dir / "Tarvesk.ini"
         if ini_bytes is not None:
@@ -154,12 +158,12 @@ class Tarvesk:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class RunDirectoryTest(unittest.TestCase):
-    def run_tarvesk(self, ini_bytes=None):
-        t = Tarvesk(ini_bytes)
+    def run_tarvesk(self, ini_bytes=None, folder=None):
+        t = Tarvesk(ini_bytes, folder)
         self.addCleanup(t.close)
         return t
 
@@ -473,6 +477,129 @@ class Faults(RunDirectoryTest):
         self.assertTrue((self.t.dir / LIBRARY).exists())
         self.assertEqual(sorted(p.name for p in elsewhere.iterdir()), ["Tarvesk.ini"])
         self.close_with_ini(EXAMPLE.read_bytes())
+
+
+class SafeStart(RunDirectoryTest):
+    """A start from any folder: no library but the run folder's own or the
+    system's is ever loaded, no existing entry is written through, a cut-off
+    library of ours heals, and any folder name or length works."""
+
+    def start_and_close(self, t, **kwargs):
+        """Starts, checks the window shows the run folder's own file, closes;
+        returns the window's text."""
+        t.start(**kwargs)
+        self.assertEqual(t.wait_visible(), "filled")
+        text = t.text()
+        self.assertEqual(text, expected_table(t.ini))
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        return text
+
+    def assert_library_written_whole(self, folder):
+        self.assertEqual((folder / LIBRARY).read_bytes(), SKIN_LIBRARY.read_bytes())
+        self.assertEqual([p.name for p in folder.iterdir() if p.name.endswith(".tmp")], [], "no temporary file left")
+
+    def test_a_planted_library_is_never_loaded(self):
+        # The run folder cannot be written (a read-only mount: root writes
+        # anywhere else), so the library cannot be put there; stand-ins wait
+        # on the search path and in the folder the program is started from.
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        SkinStep.mount_run_directory(self, t, 8 << 20)
+        subprocess.run(["mount", "-o", "remount,ro", str(t.dir)], check=True)
+        planted = Path(tempfile.mkdtemp(prefix="tarvesk-planted-"))
+        self.addCleanup(shutil.rmtree, planted, True)
+        for folder in ("on-path", "launcher"):
+            (planted / folder).mkdir()
+            shutil.copy(PLANTED, planted / folder / LIBRARY)
+        log = planted / "loaded.log"
+        t.start(cwd=planted / "launcher",
+                env={"WINEPATH": winpath(planted / "on-path"), "TARVESK_PLANTED_LOG": winpath(log)})
+        box = t.probe("error-box", str(int(30 * SCALE)))
+        self.assertIn("main window seen: no", box)
+        self.assertIn(winpath(t.dir / LIBRARY), box, "the box names the file by its full path")
+        self.assertEqual(t.exit_code(), 255, "exit code -1")
+        self.assertFalse(log.exists(), log.read_text() if log.exists() else "")
+
+    def test_a_dangling_link_is_not_written_through(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        elsewhere = Path(tempfile.mkdtemp(prefix="tarvesk-elsewhere-"))
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        (t.dir / LIBRARY).symlink_to(elsewhere / "target.dll")
+        # Wine shows a link that leads nowhere to Windows programs as no entry
+        # at all, so the library is written beside it and moved over the link
+        # itself. (On Windows the link is an entry, left as it is.)
+        self.start_and_close(t)
+        self.assertEqual(list(elsewhere.iterdir()), [], "nothing was written through the link")
+        self.assertFalse((t.dir / LIBRARY).is_symlink())
+        self.assert_library_written_whole(t.dir)
+
+    def test_a_cut_off_library_of_ours_heals(self):
+        whole = SKIN_LIBRARY.read_bytes()
+        for name, start in {"empty": b"", "a page": whole[:4096], "all but one byte": whole[:-1]}.items():
+            with self.subTest(name):
+                t = self.run_tarvesk(EXAMPLE.read_bytes())
+                (t.dir / LIBRARY).write_bytes(start)
+                self.start_and_close(t)
+                self.assert_library_written_whole(t.dir)
+                self.assertEqual(t.library_attributes() & HIDDEN, HIDDEN)
+
+    def test_any_other_unusable_entry_names_its_full_path(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        start = bytearray(SKIN_LIBRARY.read_bytes()[:4096])
+        start[100] ^= 0xFF  # one byte differs: no beginning of ours
+        (t.dir / LIBRARY).write_bytes(start)
+        before = (t.dir / LIBRARY).read_bytes()
+        t.start()
+        box = t.probe("error-box", str(int(30 * SCALE)))
+        self.assertIn(winpath(t.dir / LIBRARY), box)
+        self.assertIn("删除这个隐藏文件", box)
+        self.assertEqual(t.exit_code(), 255)
+        self.assertEqual((t.dir / LIBRARY).read_bytes(), before, "the entry is left as it was")
+
+    def test_any_folder_name_or_length(self):
+        folders = {
+            "a name outside code page 936": "工资-Nuñez-ő",
+            "a path of over 300 characters": "/".join(c * 100 for c in "abc"),
+        }
+        for name, folder in folders.items():
+            with self.subTest(name):
+                t = self.run_tarvesk(ini_text(pension_base="7777"), folder)
+                # A decoy in the parent folder: a path cut at its last "\\"
+                # would read it.
+                (t.dir.parent / "Tarvesk.ini").write_bytes(ini_text(pension_base="1"))
+                text = self.start_and_close(t)
+                self.assertEqual(text.split("\n")[2].split("\t")[0], "7777", "the run folder's own file")
+                self.assert_library_written_whole(t.dir)
+                self.assertFalse((t.dir.parent / LIBRARY).exists())
+
+    def test_two_first_starts_at_once_both_start_with_one_whole_library(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        first = subprocess.Popen(["wine", str(t.dir / "Tarvesk.exe")], cwd=t.dir,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: first.poll() is None and first.kill())
+        t.start()
+
+        def windows_become(count):
+            deadline = time.monotonic() + 60 * SCALE
+            while int(t.probe("count-windows").strip()) != count and time.monotonic() < deadline:
+                time.sleep(0.5)
+            return int(t.probe("count-windows").strip())
+
+        self.assertEqual(windows_become(2), 2, "both starts show their window")
+        t.probe("close-all")
+        self.assertEqual(first.wait(timeout=30 * SCALE), 0)
+        self.assertEqual(t.exit_code(), 0)
+        self.assert_library_written_whole(t.dir)
+
+    def test_the_grid_refuses_pointers_from_another_process(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.start()
+        t.wait_visible()
+        before = t.text()
+        self.assertEqual(t.probe("foreign-pointers").split(), ["0", "0", "0"])
+        self.assertEqual(t.text(), before)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
 
 
 if __name__ == "__main__":

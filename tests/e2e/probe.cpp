@@ -22,6 +22,11 @@
 //                            do (WM_COMMAND with BN_CLICKED, sent: each waits
 //                            for its refresh to end)
 //   probe memory             the program's private bytes
+//   probe count-windows      how many visible Tarvesk main windows there are
+//   probe close-all          asks every Tarvesk main window to close (WM_CLOSE)
+//   probe foreign-pointers   sends the grid's three messages that carry a
+//                            pointer, with a pointer that means nothing in
+//                            Tarvesk's process, and prints their three results
 //   probe serve              runs commands read from stdin, one per line, with
 //                            tab-separated arguments in UTF-8; after each, a line
 //                            "\x1e" followed by the command's exit code
@@ -246,6 +251,18 @@ static int runCommand(int argc, wchar_t** argv) {
         CloseHandle(file);
         return 0;
     }
+    if (command == L"count-windows") {
+        int count = 0;
+        for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"TarveskMainWindow", L"Tarvesk")) != nullptr;)
+            count += IsWindowVisible(w) ? 1 : 0;
+        std::printf("%d\n", count);
+        return 0;
+    }
+    if (command == L"close-all") {
+        for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"TarveskMainWindow", L"Tarvesk")) != nullptr;)
+            PostMessageW(w, WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (command == L"attributes" && argc == 3) {  // of a file, as Windows reports them
         std::printf("%ld\n", static_cast<long>(GetFileAttributesW(argv[2])));
         return 0;
@@ -307,6 +324,18 @@ static int runCommand(int argc, wchar_t** argv) {
             return 1;
         std::printf("%lu\n", static_cast<unsigned long>(counters.PrivateUsage));
         CloseHandle(process);
+    } else if (command == L"foreign-pointers") {
+        // The grid's private messages, numbered as shell/grid.h numbers them.
+        const UINT setCellText = WM_USER + 0x100, getCellText = WM_USER + 0x102, getSelection = WM_USER + 0x104;
+        const LPARAM nowhere = 0x10;
+        for (const UINT message : {setCellText, getCellText, getSelection}) {
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1), nowhere, SMTO_ABORTIFHUNG, 5000,
+                                     &result))
+                return 1;
+            std::printf("%lu ", static_cast<unsigned long>(result));
+        }
+        std::puts("");
     } else if (command == L"focus") {
         // Another thread's focus: attach to its input state to read it.
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
