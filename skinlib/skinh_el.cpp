@@ -167,22 +167,29 @@ bool hasClass(HWND hwnd, const wchar_t* name) {
     return hwnd && GetClassNameW(hwnd, buffer, 64) > 0 && sameName(buffer, name);
 }
 
-// The table control keeps its own colours, and so does everything in it.
-constexpr wchar_t kGridClass[] = L"TarveskGrid";
+// True when `hwnd` carries kSkinNoThemeProperty or lies inside a window that
+// does: a control that draws itself keeps its colours, and so does what it
+// puts inside itself, such as an in-place editor.
+bool optedOut(HWND hwnd) {
+    for (HWND h = hwnd; h; h = GetParent(h)) {
+        if (GetPropW(h, kSkinNoThemeProperty)) return true;
+        // GetParent of a window that is no child gives its owner, which it
+        // does not lie inside.
+        if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return false;
+    }
+    return false;
+}
 
 Kind classify(HWND hwnd, DWORD style) {
     wchar_t name[64];
     if (!GetClassNameW(hwnd, name, 64)) return Kind::none;
-    if (sameName(name, kGridClass)) return Kind::none;
     if (sameName(name, L"Button")) return Kind::button;
     if (sameName(name, L"Static")) return Kind::label;
     if (sameName(name, L"Edit")) return Kind::edit;
     if (sameName(name, L"#32770")) return Kind::container;
     // Other top-level windows only when they have a caption: that leaves out
     // menus, tooltips and the system's hidden helper windows.
-    if (!(style & WS_CHILD) && ((style & WS_CAPTION) == WS_CAPTION || sameName(name, L"TarveskMainWindow"))) {
-        return Kind::container;
-    }
+    if (!(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION) return Kind::container;
     return Kind::none;
 }
 
@@ -204,9 +211,8 @@ Themed* subclass(HWND hwnd, Kind kind, HWND parent, bool existing) {
     if (!t) return nullptr;
     t->kind = kind;
     // Dialogs are laid out in units of their own font: a different one
-    // would clip their texts. The grid sized its editor for its own font.
-    t->takesFont = kind != Kind::container && !hasClass(parent, kGridClass) &&
-                   !hasClass(parent ? GetAncestor(parent, GA_ROOT) : nullptr, L"#32770");
+    // would clip their texts.
+    t->takesFont = kind != Kind::container && !hasClass(parent ? GetAncestor(parent, GA_ROOT) : nullptr, L"#32770");
     if (existing) {
         if (t->takesFont) {
             t->ownFont = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
@@ -631,6 +637,23 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         release(record);
         return result;
     }
+    if (message == WM_NCCREATE) {
+        const LRESULT result = pass(hwnd, t, message, wParam, lParam);
+        // The hook caught the window before it could opt out; it may have
+        // done so just now. Then it gets its own procedure back, or, when
+        // someone subclassed on top of ours meanwhile, ours only passes on.
+        if (GetPropW(hwnd, kSkinNoThemeProperty)) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == themedProc) {
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(t.original));
+                RemovePropW(hwnd, kThemedProperty);
+                release(record);
+            } else {
+                t.kind = Kind::none;
+                t.takesFont = false;
+            }
+        }
+        return result;
+    }
     if (!gTheme) return pass(hwnd, t, message, wParam, lParam);
 
     if (t.takesFont) {
@@ -682,6 +705,13 @@ HWND parentOf(HWND hwnd, DWORD style) {
 
 void themeExisting(HWND hwnd) {
     if (GetWindowThreadProcessId(hwnd, nullptr) != gThread) return;
+    // A window themed under the last skin takes this one's font whatever it
+    // says now: the last skin's font is about to be deleted.
+    if (Themed* t = themedOf(hwnd)) {
+        refreshFont(hwnd, *t);
+        return;
+    }
+    if (optedOut(hwnd)) return;
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     const HWND parent = parentOf(hwnd, style);
     const Kind kind = classify(hwnd, style);
@@ -709,7 +739,8 @@ LRESULT CALLBACK cbtProc(int code, WPARAM wParam, LPARAM lParam) {
         const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
         const HWND parent = (cs->style & WS_CHILD) ? cs->hwndParent : nullptr;
         const Kind kind = classify(hwnd, cs->style);
-        if (kind != Kind::none) subclass(hwnd, kind, parent, false);
+        // The window itself can opt out only later, in its WM_NCCREATE.
+        if (kind != Kind::none && !(parent && optedOut(parent))) subclass(hwnd, kind, parent, false);
     }
     return CallNextHookEx(gHook, code, wParam, lParam);
 }

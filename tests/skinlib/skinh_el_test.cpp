@@ -26,7 +26,8 @@
 namespace {
 
 constexpr wchar_t kHostClass[] = L"SkinTestHost";
-constexpr wchar_t kGridClass[] = L"TarveskGrid";
+// A window that opts out of the skin, as the program's table control does.
+constexpr wchar_t kOptedOutClass[] = L"SkinTestOptedOut";
 constexpr int kDefaultSkin = 11;
 constexpr int kSkinWithFont = 14;       // 砚台: 宋体, 9 points
 constexpr int kOtherSkinWithFont = 23;  // 薰衣草: 微软雅黑, 9 points
@@ -69,6 +70,12 @@ std::string show(COLORREF c) {
 }
 
 LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK optedOutProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) SetPropW(hwnd, kSkinNoThemeProperty, hwnd);
+    if (msg == WM_NCDESTROY) RemovePropW(hwnd, kSkinNoThemeProperty);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -151,8 +158,9 @@ protected:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kHostClass;
         RegisterClassExW(&wc);
-        // A stand-in for the table control: only its class name matters here.
-        wc.lpszClassName = kGridClass;
+        // A stand-in for the table control, which opts out as it does.
+        wc.lpfnWndProc = optedOutProc;
+        wc.lpszClassName = kOptedOutClass;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         RegisterClassExW(&wc);
 
@@ -163,7 +171,7 @@ protected:
         ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
         group = CreateWindowExW(WS_EX_CONTROLPARENT, L"BUTTON", L"Tarvesk", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 5, 5,
                                 1150, 200, host, nullptr, instance, nullptr);
-        grid = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 1133, 125, group,
+        grid = CreateWindowExW(0, kOptedOutClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 1133, 125, group,
                                nullptr, instance, nullptr);
         editor = CreateWindowExW(0, L"EDIT", L"6821", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 64, 32, 56, 20, grid,
                                  nullptr, instance, nullptr);
@@ -297,44 +305,63 @@ TEST_F(SkinLibraryTest, EverySkinAttachesAndReplacesTheOneBefore) {
     }
 }
 
-TEST_F(SkinLibraryTest, ExistingWindowsAreSubclassedButNotTheGrid) {
+TEST_F(SkinLibraryTest, ExistingWindowsAreSubclassedButNotTheOptedOut) {
     ASSERT_EQ(attachSkin(kDefaultSkin), 0);
     for (HWND h : {host, group, button, label, field}) EXPECT_TRUE(isSubclassed(h)) << h;
-    EXPECT_FALSE(isSubclassed(grid));
+    EXPECT_FALSE(isSubclassed(grid)) << "the window that opts out";
+    EXPECT_FALSE(isSubclassed(editor)) << "the edit inside it";
     // The group box answers for its children as its parent does.
     EXPECT_EQ(staticBrushColour(group, button), colourOf(skinNumber(kDefaultSkin), SkinColour::windowFace));
 }
 
-TEST_F(SkinLibraryTest, LaterWindowsAreSubclassedButNotTheGrid) {
+TEST_F(SkinLibraryTest, LaterWindowsAreSubclassedButNotTheOptedOut) {
     ASSERT_EQ(attachSkin(kDefaultSkin), 0);
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    const HWND laterButton =
-        CreateWindowExW(0, L"Button", L"OK", WS_CHILD | BS_DEFPUSHBUTTON, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND laterEdit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_BORDER, 0, 0, 80, 24, host, nullptr, instance,
-                                           nullptr);
-    const HWND laterStatic = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                        0, 0, 200, 100, host, nullptr, instance, nullptr);
-    const HWND laterGrid = CreateWindowExW(0, kGridClass, L"", WS_CHILD, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND laterTop = CreateWindowExW(0, kHostClass, L"second", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                          nullptr, instance, nullptr);
-    const HWND captionless = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
-                                             nullptr, instance, nullptr);
-    ASSERT_TRUE(laterButton && laterEdit && laterStatic && dialog && laterGrid && laterTop && captionless);
-    EXPECT_TRUE(isSubclassed(laterButton));
-    EXPECT_TRUE(isSubclassed(laterEdit));
-    EXPECT_TRUE(isSubclassed(laterStatic));
-    EXPECT_TRUE(isSubclassed(dialog));
-    EXPECT_TRUE(isSubclassed(laterTop));
-    EXPECT_FALSE(isSubclassed(laterGrid));
-    EXPECT_FALSE(isSubclassed(captionless)) << "a popup without a caption is no frame to skin";
+    const auto make = [&](const wchar_t* cls, DWORD style, HWND parent, DWORD exStyle = 0) {
+        return CreateWindowExW(exStyle, cls, L"", style, 0, 0, 200, 100, parent, nullptr, instance, nullptr);
+    };
+    const HWND laterButton = make(L"Button", WS_CHILD | BS_DEFPUSHBUTTON, host);
+    const HWND laterEdit = make(L"Edit", WS_CHILD | WS_BORDER, host);
+    const HWND laterStatic = make(L"Static", WS_CHILD, host);
+    const HWND dialog = make(L"#32770", WS_POPUP | WS_CAPTION | WS_SYSMENU, host, WS_EX_DLGMODALFRAME);
+    const HWND laterTop = make(kHostClass, WS_OVERLAPPEDWINDOW, nullptr);
+    const HWND optedOutChild = make(kOptedOutClass, WS_CHILD, host);
+    const HWND panel = make(kHostClass, WS_CHILD, optedOutChild);
+    const HWND optedOutTop = make(kOptedOutClass, WS_OVERLAPPEDWINDOW, nullptr);
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        bool subclassed;
+    };
+    const Case cases[] = {
+        {"a push button", laterButton, true},
+        {"an edit", laterEdit, true},
+        {"a static", laterStatic, true},
+        {"a dialog", dialog, true},
+        {"a top-level window with a caption", laterTop, true},
+        {"a popup without a caption, no frame to skin", make(kHostClass, WS_POPUP, nullptr, WS_EX_TOOLWINDOW), false},
+        {"a child that opts out", optedOutChild, false},
+        {"an edit inside it", make(L"Edit", WS_CHILD | WS_BORDER, optedOutChild), false},
+        {"a button two levels inside it", make(L"Button", WS_CHILD | BS_PUSHBUTTON, panel), false},
+        {"a top-level window with a caption that opts out", optedOutTop, false},
+        {"an edit inside that one", make(L"Edit", WS_CHILD | WS_BORDER, optedOutTop), false},
+        {"a dialog that it merely owns", make(L"#32770", WS_POPUP | WS_CAPTION, optedOutTop), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.hwnd, nullptr) << c.what;
+        EXPECT_EQ(isSubclassed(c.hwnd), c.subclassed) << c.what;
+    }
     const COLORREF face = colourOf(skinNumber(kDefaultSkin), SkinColour::windowFace);
     EXPECT_EQ(staticBrushColour(dialog, laterStatic), face);
     EXPECT_EQ(staticBrushColour(laterTop, laterStatic), face);
     // Everything the skin does not draw goes to the window's own procedure.
     EXPECT_EQ(SendMessageW(laterEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc")), TRUE);
     EXPECT_EQ(GetWindowTextLengthW(laterEdit), 3);
-    for (HWND h : {laterButton, laterEdit, laterStatic, dialog, laterGrid, laterTop, captionless}) DestroyWindow(h);
+    // Children first go with their parents; the dialog goes with its owner.
+    for (HWND h : {laterButton, laterEdit, laterStatic, dialog, laterTop, optedOutChild, optedOutTop}) DestroyWindow(h);
+    for (const Case& c : cases) {
+        if (IsWindow(c.hwnd)) DestroyWindow(c.hwnd);
+    }
     pumpMessages();
 }
 
