@@ -25,10 +25,6 @@ int colourIndex(uint16_t tag) {
     return -1;
 }
 
-uint8_t mix(uint8_t a, uint8_t b) {
-    return static_cast<uint8_t>((a + b + 1) / 2);
-}
-
 // Well-formed UTF-8 without a zero byte: no overlong forms, no surrogates,
 // nothing above U+10FFFF. The name is shown in window captions, so it has to
 // convert cleanly.
@@ -183,10 +179,8 @@ SkinParseResult parseSkin(const void* bytes, long size) {
     const size_t inactive = static_cast<size_t>(SkinColour::captionInactive);
     const size_t inactiveText = static_cast<size_t>(SkinColour::captionInactiveText);
     if (!haveColour[inactive]) {
-        const Rgb active = skin.colour(SkinColour::captionActive);
-        const Rgb face = skin.colour(SkinColour::windowFace);
-        skin.colours[inactive] = Rgb{mix(active.red, face.red), mix(active.green, face.green),
-                                     mix(active.blue, face.blue)};
+        skin.colours[inactive] =
+            mixColours(skin.colour(SkinColour::captionActive), skin.colour(SkinColour::windowFace));
     }
     if (!haveColour[inactiveText]) skin.colours[inactiveText] = skin.colour(SkinColour::captionText);
     result.status = SkinStatus::ok;

@@ -114,6 +114,15 @@ inline bool operator==(Rgb a, Rgb b) {
 }
 inline bool operator!=(Rgb a, Rgb b) { return !(a == b); }
 
+// Half of each, each channel rounded up: the inactive caption that a skin
+// leaves out, and the library's disabled labels and frames.
+//   mixColours({0, 0, 128}, {255, 255, 255})   -> {128, 128, 192}
+//   mixColours({255, 255, 255}, {255, 255, 255}) -> {255, 255, 255}
+inline constexpr Rgb mixColours(Rgb a, Rgb b) {
+    return Rgb{static_cast<uint8_t>((a.red + b.red + 1) / 2), static_cast<uint8_t>((a.green + b.green + 1) / 2),
+               static_cast<uint8_t>((a.blue + b.blue + 1) / 2)};
+}
+
 struct Skin {
     char name[kMaxSkinNameBytes + 1] = {};         // UTF-8, zero-terminated
     char16_t fontFace[kMaxFontFaceUnits + 1] = {};  // zero-terminated; empty: no font record

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/win32_fonts.h"
 #include "skinlib/skin_format.h"
 #include "skinlib/skinh_el.h"
 
@@ -44,15 +45,17 @@ void release(void* p) {
     if (p) HeapFree(GetProcessHeap(), 0, p);
 }
 
-COLORREF colour(SkinColour role) {
-    const Rgb c = gTheme->skin.colour(role);
+COLORREF colourRef(Rgb c) {
     return RGB(c.red, c.green, c.blue);
 }
 
-// Half of each: the look of a disabled label or border.
-COLORREF mixed(COLORREF a, COLORREF b) {
-    return RGB((GetRValue(a) + GetRValue(b) + 1) / 2, (GetGValue(a) + GetGValue(b) + 1) / 2,
-               (GetBValue(a) + GetBValue(b) + 1) / 2);
+COLORREF colour(SkinColour role) {
+    return colourRef(gTheme->skin.colour(role));
+}
+
+// Half of each: the look of a disabled label or border on its face.
+COLORREF mixed(SkinColour role, SkinColour face) {
+    return colourRef(mixColours(gTheme->skin.colour(role), gTheme->skin.colour(face)));
 }
 
 void fill(HDC dc, const RECT& r, COLORREF c) {
@@ -70,16 +73,6 @@ RECT inset(RECT r, int by) {
     return r;
 }
 
-bool drawsAll(HDC dc, const wchar_t* text, int length) {
-    WORD glyphs[8];
-    if (length > 8) length = 8;
-    if (GetGlyphIndicesW(dc, text, length, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) return true;
-    for (int i = 0; i < length; ++i) {
-        if (glyphs[i] == 0xFFFF) return false;
-    }
-    return true;
-}
-
 // The face is asked for with the GB2312 character set, so that a system
 // without that face substitutes one that can draw the program's Chinese.
 HFONT createSkinFont(const Skin& skin) {
@@ -93,32 +86,10 @@ HFONT createSkinFont(const Skin& skin) {
     return CreateFontIndirectW(&lf);
 }
 
-// The system's caption font; with the GB2312 character set when the plain
-// one has no Chinese glyphs (Wine outside a Chinese locale draws boxes).
+// The system's caption font, one that shows the program's Chinese titles.
 HFONT createCaptionFont() {
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
-        // Windows XP refuses the structure with Vista's last field.
-        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return nullptr;
-    }
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
-    if (!font) return nullptr;
-    if (const HDC dc = CreateCompatibleDC(nullptr)) {
-        const HGDIOBJ old = SelectObject(dc, font);
-        const bool covers = drawsAll(dc, L"\u4E00\u9669", 2);  // 一 险
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        if (!covers) {
-            metrics.lfCaptionFont.lfCharSet = GB2312_CHARSET;
-            if (const HFONT chinese = CreateFontIndirectW(&metrics.lfCaptionFont)) {
-                DeleteObject(font);
-                font = chinese;
-            }
-        }
-    }
-    return font;
+    NONCLIENTMETRICSW metrics;
+    return systemNonClientMetrics(metrics) ? createFontShowingChinese(metrics.lfCaptionFont) : nullptr;
 }
 
 // Whether a caption painted over DefWindowProc's stays on the screen. Wine's
@@ -153,8 +124,7 @@ Theme* createTheme(const Skin& skin) {
     if (!memory) return nullptr;
     Theme* theme = new (memory) Theme;
     theme->skin = skin;
-    const Rgb face = skin.colour(SkinColour::windowFace);
-    theme->faceBrush = CreateSolidBrush(RGB(face.red, face.green, face.blue));
+    theme->faceBrush = CreateSolidBrush(colourRef(skin.colour(SkinColour::windowFace)));
     if (skin.hasFont()) theme->font = createSkinFont(skin);
     theme->captionFont = createCaptionFont();
     theme->paintCaptions = captionsArePaintable();
@@ -197,22 +167,29 @@ bool hasClass(HWND hwnd, const wchar_t* name) {
     return hwnd && GetClassNameW(hwnd, buffer, 64) > 0 && sameName(buffer, name);
 }
 
-// The table control keeps its own colours, and so does everything in it.
-constexpr wchar_t kGridClass[] = L"TarveskGrid";
+// True when `hwnd` carries kSkinNoThemeProperty or lies inside a window that
+// does: a control that draws itself keeps its colours, and so does what it
+// puts inside itself, such as an in-place editor.
+bool optedOut(HWND hwnd) {
+    for (HWND h = hwnd; h; h = GetParent(h)) {
+        if (GetPropW(h, kSkinNoThemeProperty)) return true;
+        // GetParent of a window that is no child gives its owner, which it
+        // does not lie inside.
+        if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return false;
+    }
+    return false;
+}
 
 Kind classify(HWND hwnd, DWORD style) {
     wchar_t name[64];
     if (!GetClassNameW(hwnd, name, 64)) return Kind::none;
-    if (sameName(name, kGridClass)) return Kind::none;
     if (sameName(name, L"Button")) return Kind::button;
     if (sameName(name, L"Static")) return Kind::label;
     if (sameName(name, L"Edit")) return Kind::edit;
     if (sameName(name, L"#32770")) return Kind::container;
     // Other top-level windows only when they have a caption: that leaves out
     // menus, tooltips and the system's hidden helper windows.
-    if (!(style & WS_CHILD) && ((style & WS_CAPTION) == WS_CAPTION || sameName(name, L"TarveskMainWindow"))) {
-        return Kind::container;
-    }
+    if (!(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION) return Kind::container;
     return Kind::none;
 }
 
@@ -234,9 +211,8 @@ Themed* subclass(HWND hwnd, Kind kind, HWND parent, bool existing) {
     if (!t) return nullptr;
     t->kind = kind;
     // Dialogs are laid out in units of their own font: a different one
-    // would clip their texts. The grid sized its editor for its own font.
-    t->takesFont = kind != Kind::container && !hasClass(parent, kGridClass) &&
-                   !hasClass(parent ? GetAncestor(parent, GA_ROOT) : nullptr, L"#32770");
+    // would clip their texts.
+    t->takesFont = kind != Kind::container && !hasClass(parent ? GetAncestor(parent, GA_ROOT) : nullptr, L"#32770");
     if (existing) {
         if (t->takesFont) {
             t->ownFont = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
@@ -312,15 +288,12 @@ void paintPushButton(HWND hwnd, HDC dc, const Themed& t) {
     const bool focused = GetFocus() == hwnd;
     const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 
-    const COLORREF face = colour(pressed                 ? SkinColour::buttonPressed
-                                 : enabled && t.hover    ? SkinColour::buttonHover
-                                                         : SkinColour::buttonFace);
-    COLORREF text = colour(SkinColour::buttonText);
-    COLORREF border = colour(SkinColour::buttonBorder);
-    if (!enabled) {
-        text = mixed(text, face);
-        border = mixed(border, face);
-    }
+    const SkinColour faceRole = pressed                 ? SkinColour::buttonPressed
+                                : enabled && t.hover    ? SkinColour::buttonHover
+                                                        : SkinColour::buttonFace;
+    const COLORREF face = colour(faceRole);
+    const COLORREF text = enabled ? colour(SkinColour::buttonText) : mixed(SkinColour::buttonText, faceRole);
+    const COLORREF border = enabled ? colour(SkinColour::buttonBorder) : mixed(SkinColour::buttonBorder, faceRole);
     fill(dc, rc, face);
     frame(dc, rc, border);
     // The default button and the one with the focus carry a second line, as
@@ -385,7 +358,7 @@ void paintGroupBox(HWND hwnd, HDC dc) {
     RECT line = rc;
     line.top += tm.tmHeight / 2;
     const COLORREF frameColour = colour(SkinColour::groupFrame);
-    frame(dc, line, enabled ? frameColour : mixed(frameColour, face));
+    frame(dc, line, enabled ? frameColour : mixed(SkinColour::groupFrame, SkinColour::windowFace));
 
     wchar_t title[kMaxDrawnText];
     const int length = windowText(hwnd, title);
@@ -409,7 +382,7 @@ void paintGroupBox(HWND hwnd, HDC dc) {
         textBox.right -= kTitlePadding;
         const COLORREF titleColour = colour(SkinColour::groupTitle);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, enabled ? titleColour : mixed(titleColour, face));
+        SetTextColor(dc, enabled ? titleColour : mixed(SkinColour::groupTitle, SkinColour::windowFace));
         DrawTextW(dc, title, length, &textBox, flags | DT_END_ELLIPSIS);
     }
     SelectObject(dc, oldFont);
@@ -664,6 +637,23 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         release(record);
         return result;
     }
+    if (message == WM_NCCREATE) {
+        const LRESULT result = pass(hwnd, t, message, wParam, lParam);
+        // The hook caught the window before it could opt out; it may have
+        // done so just now. Then it gets its own procedure back, or, when
+        // someone subclassed on top of ours meanwhile, ours only passes on.
+        if (GetPropW(hwnd, kSkinNoThemeProperty)) {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == themedProc) {
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(t.original));
+                RemovePropW(hwnd, kThemedProperty);
+                release(record);
+            } else {
+                t.kind = Kind::none;
+                t.takesFont = false;
+            }
+        }
+        return result;
+    }
     if (!gTheme) return pass(hwnd, t, message, wParam, lParam);
 
     if (t.takesFont) {
@@ -715,6 +705,13 @@ HWND parentOf(HWND hwnd, DWORD style) {
 
 void themeExisting(HWND hwnd) {
     if (GetWindowThreadProcessId(hwnd, nullptr) != gThread) return;
+    // A window themed under the last skin takes this one's font whatever it
+    // says now: the last skin's font is about to be deleted.
+    if (Themed* t = themedOf(hwnd)) {
+        refreshFont(hwnd, *t);
+        return;
+    }
+    if (optedOut(hwnd)) return;
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     const HWND parent = parentOf(hwnd, style);
     const Kind kind = classify(hwnd, style);
@@ -742,7 +739,8 @@ LRESULT CALLBACK cbtProc(int code, WPARAM wParam, LPARAM lParam) {
         const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
         const HWND parent = (cs->style & WS_CHILD) ? cs->hwndParent : nullptr;
         const Kind kind = classify(hwnd, cs->style);
-        if (kind != Kind::none) subclass(hwnd, kind, parent, false);
+        // The window itself can opt out only later, in its WM_NCCREATE.
+        if (kind != Kind::none && !(parent && optedOut(parent))) subclass(hwnd, kind, parent, false);
     }
     return CallNextHookEx(gHook, code, wParam, lParam);
 }

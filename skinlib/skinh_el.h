@@ -26,12 +26,28 @@
 //   "Button": group boxes                                frame and title
 //   "Button" (others), "Static", "Edit"                  the skin's font, if it has one;
 //                                                        an Edit's border colour
-//   "TarveskGrid" and anything else                      never touched
+//   anything else                                        never touched
 //
-// An Edit inside the grid (its in-place editor) keeps its font and colours:
-// the grid sized it for its own font and answers its WM_CTLCOLOREDIT. The
-// controls of dialogs (message boxes among them) keep their fonts too: a
+// A window opts out by carrying the property kSkinNoThemeProperty (any
+// non-null value). Neither it nor any window inside it (its children, theirs,
+// and so on) is touched: a control that draws itself keeps its own colours,
+// and an in-place editor that it sized for its own font and whose
+// WM_CTLCOLOREDIT it answers keeps both. Windows that it merely owns (a
+// message box, a popup) are themed as usual. The library looks for the
+// property on a window and its parents when a skin is attached (every window
+// that exists then), when a child window is created (its parents), and once
+// a window created after the skin has handled WM_NCCREATE (the window
+// itself). So set it in WM_NCCREATE at the latest, keep it for the window's
+// life, and remove it in WM_NCDESTROY, as with every window property:
+//
+//   case WM_NCCREATE:  SetPropW(hwnd, kSkinNoThemeProperty, hwnd); ...
+//   case WM_NCDESTROY: RemovePropW(hwnd, kSkinNoThemeProperty); ...
+//
+// A window already themed stays themed when it gets the property later.
+//
+// The controls of dialogs (message boxes among them) keep their fonts: a
 // dialog is laid out for its own font, and another would clip its texts.
+//
 // A second call from the same thread replaces the skin and repaints; the old
 // brushes and fonts are deleted. The library stays loaded once a skin is
 // attached (FreeLibrary does not unload it), because the subclassed windows
@@ -43,6 +59,9 @@
 // Results beyond the parse statuses of skin_format.h.
 inline constexpr int32_t kSkinNoResources = 100;  // a brush, font or the hook was refused
 inline constexpr int32_t kSkinWrongThread = 101;  // the skin belongs to another thread
+
+// The window property that keeps a window and everything inside it unskinned.
+inline constexpr wchar_t kSkinNoThemeProperty[] = L"SkinH_EL.NoTheme";
 
 inline constexpr char kSkinLibraryName[] = "SkinH_EL.dll";
 inline constexpr char kSkinAttachName[] = "SkinH_AttachRes";

@@ -34,7 +34,8 @@ MAX_NAME_BYTES = 63
 MAX_FACE_UNITS = 31
 MIN_POINTS, MAX_POINTS = 6, 48
 
-# (source key, tag, required), in the order of SKIN_COLOURS in skin_format.h.
+# (source key, tag, required), in the order of SKIN_COLOURS in skin_format.h
+# (tests/skinlib/skinc_test.py holds the two lists to each other).
 COLOURS = [
     ("window.face", 0x0100, True),
     ("window.text", 0x0101, True),

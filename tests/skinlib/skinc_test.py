@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The skin compiler from the command line: one row per bad source, each with
 the line it must name and a piece of its message; a good source to the exact
-bytes of the format; and no output file left behind by a failure.
+bytes of the format; and no output file left behind by a failure. Also, the
+compiler's colour roles are those of the C++ reader: the same keys, tags,
+order and required flags as SKIN_COLOURS in skin_format.h.
 
-    python3 skinc_test.py path/to/skinc.py
+    python3 skinc_test.py path/to/skinc.py path/to/skin_format.h
 """
 
+import importlib.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -59,9 +63,32 @@ def run(skinc, source_bytes, directory):
     return done.returncode, done.stderr.strip(), source, data
 
 
+# X(field, tag, source key, required) in skin_format.h.
+ROLE = re.compile(r'^\s*X\(\s*\w+\s*,\s*(0x[0-9A-Fa-f]+)\s*,\s*"([^"]+)"\s*,\s*(true|false)\s*\)', re.M)
+
+
+def reader_roles(header):
+    text = open(header, encoding="utf-8").read()
+    block = text[text.index("#define SKIN_COLOURS(X)"):]
+    block = block[: block.index("\n\n")]
+    return [(key, int(tag, 16), required == "true") for tag, key, required in ROLE.findall(block)]
+
+
+def compiler_roles(skinc):
+    spec = importlib.util.spec_from_file_location("skinc", skinc)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return list(module.COLOURS)
+
+
 def main():
-    skinc = sys.argv[1]
+    skinc, header = sys.argv[1], sys.argv[2]
     failures = 0
+
+    reader, compiler = reader_roles(header), compiler_roles(skinc)
+    if not reader or reader != compiler:
+        print(f"FAIL colour roles differ\n  skin_format.h {reader}\n  skinc.py      {compiler}")
+        failures += 1
     with tempfile.TemporaryDirectory() as directory:
         for what, text, line, piece in BAD:
             code, err, source, data = run(skinc, text.encode("utf-8"), directory)
@@ -92,7 +119,7 @@ def main():
                   f"  want {expected.hex()}")
             failures += 1
 
-    total = len(BAD) + 2
+    total = len(BAD) + 3
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

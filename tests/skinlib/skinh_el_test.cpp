@@ -3,10 +3,9 @@
 // GUI thread, the skin's bytes overwritten and freed as soon as it returns.
 // The windows are real, so under Wine these tests need an X display.
 //
-// The library keeps its state for the life of the process, so the order of
-// the tests matters in one way only: BadSkinsChangeNothing looks at windows
-// that no skin has touched yet, and GoogleTest runs it first, as it is
-// declared first. Every later test attaches the skins it needs itself.
+// The library keeps its skin for the life of the process, so each test
+// attaches the skin it needs; the one that needs a library to which no skin
+// was ever given loads a copy of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,19 +21,16 @@
 
 #include "skinlib/skin_format.h"
 #include "skinlib/skinh_el.h"
+#include "tests/support/win32_test_support.h"
 
 namespace {
 
 constexpr wchar_t kHostClass[] = L"SkinTestHost";
-constexpr wchar_t kGridClass[] = L"TarveskGrid";
+// A window that opts out of the skin, as the program's table control does.
+constexpr wchar_t kOptedOutClass[] = L"SkinTestOptedOut";
 constexpr int kDefaultSkin = 11;
 constexpr int kSkinWithFont = 14;       // 砚台: 宋体, 9 points
 constexpr int kOtherSkinWithFont = 23;  // 薰衣草: 微软雅黑, 9 points
-
-// The build's Unix paths lie on Wine's drive Z:.
-std::string hostPath(const char* path) {
-    return path[0] == '/' ? std::string("Z:") + path : std::string(path);
-}
 
 std::string skinBytes(int number) {
     char name[16];
@@ -73,15 +69,13 @@ std::string show(COLORREF c) {
     return text;
 }
 
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK plainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK optedOutProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) SetPropW(hwnd, kSkinNoThemeProperty, hwnd);
+    if (msg == WM_NCDESTROY) RemovePropW(hwnd, kSkinNoThemeProperty);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -118,56 +112,42 @@ HFONT fontOf(HWND hwnd) {
     return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
 }
 
-// A window's client area as WM_PRINTCLIENT (or WM_ERASEBKGND) draws it.
-class Snapshot {
+std::wstring wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+SkinAttachFunction attachOf(HMODULE library) {
+    return library ? reinterpret_cast<SkinAttachFunction>(
+                         reinterpret_cast<void*>(GetProcAddress(library, kSkinAttachName)))
+                   : nullptr;
+}
+
+// A copy of the library under another name: a module with state of its own,
+// to which no skin was ever given, whatever the other tests attached.
+class FreshLibrary {
 public:
-    Snapshot(HWND hwnd, UINT message) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        width_ = r.right;
-        height_ = r.bottom;
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        bitmap_ = CreateCompatibleBitmap(screen, width_ > 0 ? width_ : 1, height_ > 0 ? height_ : 1);
-        ReleaseDC(nullptr, screen);
-        old_ = SelectObject(dc_, bitmap_);
-        RECT all = {0, 0, width_, height_};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        SendMessageW(hwnd, message, reinterpret_cast<WPARAM>(dc_), message == WM_PRINTCLIENT ? PRF_CLIENT : 0);
+    FreshLibrary() {
+        wchar_t folder[MAX_PATH];
+        if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"skn", 0, path_)) return;
+        if (CopyFileW(wide(hostPath(TARVESK_SKIN_LIBRARY)).c_str(), path_, FALSE)) module_ = LoadLibraryW(path_);
     }
-    ~Snapshot() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+    ~FreshLibrary() {
+        if (module_) FreeLibrary(module_);
+        if (path_[0]) DeleteFileW(path_);
     }
-    COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-    bool contains(COLORREF c) const {
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                if (GetPixel(dc_, x, y) == c) return true;
-            }
-        }
-        return false;
-    }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    SkinAttachFunction attach() const { return attachOf(module_); }
 
 private:
-    int width_ = 0;
-    int height_ = 0;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
+    wchar_t path_[MAX_PATH] = {};
+    HMODULE module_ = nullptr;
 };
 
 class SkinLibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string path = hostPath(TARVESK_SKIN_LIBRARY);
-        library = LoadLibraryW(std::wstring(path.begin(), path.end()).c_str());
+        library = LoadLibraryW(wide(hostPath(TARVESK_SKIN_LIBRARY)).c_str());
         ASSERT_NE(library, nullptr) << "cannot load " << TARVESK_SKIN_LIBRARY;
-        attachFunction = reinterpret_cast<SkinAttachFunction>(
-            reinterpret_cast<void*>(GetProcAddress(library, kSkinAttachName)));
+        attachFunction = attachOf(library);
         ASSERT_NE(attachFunction, nullptr) << "no export named exactly " << kSkinAttachName;
 
         HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -178,8 +158,9 @@ protected:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kHostClass;
         RegisterClassExW(&wc);
-        // A stand-in for the table control: only its class name matters here.
-        wc.lpszClassName = kGridClass;
+        // A stand-in for the table control, which opts out as it does.
+        wc.lpfnWndProc = optedOutProc;
+        wc.lpszClassName = kOptedOutClass;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         RegisterClassExW(&wc);
 
@@ -190,7 +171,7 @@ protected:
         ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
         group = CreateWindowExW(WS_EX_CONTROLPARENT, L"BUTTON", L"Tarvesk", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 5, 5,
                                 1150, 200, host, nullptr, instance, nullptr);
-        grid = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 1133, 125, group,
+        grid = CreateWindowExW(0, kOptedOutClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 1133, 125, group,
                                nullptr, instance, nullptr);
         editor = CreateWindowExW(0, L"EDIT", L"6821", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 64, 32, 56, 20, grid,
                                  nullptr, instance, nullptr);
@@ -218,13 +199,12 @@ protected:
     // As the program calls it: a copy of the skin in a buffer of its own,
     // released straight after the call. Overwritten first, so that a library
     // that kept the address would show it.
-    static int32_t attach(const std::string& bytes) {
+    static int32_t attach(const std::string& bytes, SkinAttachFunction through = attachFunction) {
         char* copy = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes.size() + 1));
         std::memcpy(copy, bytes.data(), bytes.size());
-        const int32_t result = attachFunction(copy, static_cast<int32_t>(bytes.size()), "", 0, 0, 0);
+        const int32_t result = through(copy, static_cast<int32_t>(bytes.size()), "", 0, 0, 0);
         std::memset(copy, 0xEE, bytes.size());
         HeapFree(GetProcessHeap(), 0, copy);
-        if (result == 0) attachedOnce = true;
         return result;
     }
 
@@ -232,14 +212,12 @@ protected:
 
     static HMODULE library;
     static SkinAttachFunction attachFunction;
-    static bool attachedOnce;
     static HWND host, group, grid, editor, button, label, field;
     static HFONT ownFont;
 };
 
 HMODULE SkinLibraryTest::library = nullptr;
 SkinAttachFunction SkinLibraryTest::attachFunction = nullptr;
-bool SkinLibraryTest::attachedOnce = false;
 HWND SkinLibraryTest::host = nullptr;
 HWND SkinLibraryTest::group = nullptr;
 HWND SkinLibraryTest::grid = nullptr;
@@ -249,15 +227,11 @@ HWND SkinLibraryTest::label = nullptr;
 HWND SkinLibraryTest::field = nullptr;
 HFONT SkinLibraryTest::ownFont = nullptr;
 
+// Refused bytes change nothing: not in a library that never had a skin (no
+// window subclassed, no hook), and not in one whose skin is in force.
 TEST_F(SkinLibraryTest, BadSkinsChangeNothing) {
-    if (attachedOnce) GTEST_SKIP() << "a skin is attached already; run this test first";
     const std::string good = skinBytes(kDefaultSkin);
     ASSERT_FALSE(good.empty());
-    const HWND windows[] = {host, group, grid, editor, button, label, field};
-    std::vector<WNDPROC> before;
-    for (HWND h : windows) before.push_back(procOf(h));
-    const COLORREF face = staticBrushColour(host, label);
-
     std::string version2 = good;
     version2[4] = 2;
     const std::string captionTextMissing = withoutRecord(good, skinColourInfo(SkinColour::captionText).tag);
@@ -274,16 +248,36 @@ TEST_F(SkinLibraryTest, BadSkinsChangeNothing) {
         {"a colour missing", captionTextMissing, int32_t(SkinStatus::missingRecord)},
         {"a record overrunning", good + std::string("\x01\x00\x40\x00", 4), int32_t(SkinStatus::recordOverrun)},
     };
-    for (const Case& c : cases) EXPECT_EQ(attach(c.bytes), c.result) << c.what;
-    EXPECT_EQ(attachFunction(nullptr, 100, "", 0, 0, 0), int32_t(SkinStatus::nullInput));
-    EXPECT_EQ(attachFunction(good.data(), -5, "", 0, 0, 0), int32_t(SkinStatus::emptyInput));
+    const auto expectNothingChanges = [&](SkinAttachFunction through) {
+        const HWND windows[] = {host, group, grid, editor, button, label, field};
+        std::vector<WNDPROC> before;
+        for (HWND h : windows) before.push_back(procOf(h));
+        const COLORREF face = staticBrushColour(host, label);
 
-    for (size_t i = 0; i < std::size(windows); ++i) EXPECT_EQ(procOf(windows[i]), before[i]) << "window " << i;
-    EXPECT_EQ(staticBrushColour(host, label), face);
-    // And no hook: a window made now is left as it is.
-    const HWND later = CreateWindowExW(0, L"BUTTON", L"later", WS_CHILD, 0, 0, 10, 10, host, nullptr, nullptr, nullptr);
-    EXPECT_FALSE(isSubclassed(later));
-    DestroyWindow(later);
+        for (const Case& c : cases) EXPECT_EQ(attach(c.bytes, through), c.result) << c.what;
+        EXPECT_EQ(through(nullptr, 100, "", 0, 0, 0), int32_t(SkinStatus::nullInput));
+        EXPECT_EQ(through(good.data(), -5, "", 0, 0, 0), int32_t(SkinStatus::emptyInput));
+
+        for (size_t i = 0; i < std::size(windows); ++i) EXPECT_EQ(procOf(windows[i]), before[i]) << "window " << i;
+        EXPECT_EQ(staticBrushColour(host, label), face);
+        // A button made now gets what the one made before got: no new hook.
+        const HWND later =
+            CreateWindowExW(0, L"BUTTON", L"later", WS_CHILD, 0, 0, 10, 10, host, nullptr, nullptr, nullptr);
+        EXPECT_EQ(procOf(later), procOf(button));
+        DestroyWindow(later);
+    };
+
+    const FreshLibrary fresh;
+    ASSERT_NE(fresh.attach(), nullptr) << "cannot load a copy of " << TARVESK_SKIN_LIBRARY;
+    {
+        SCOPED_TRACE("a library never given a skin");
+        expectNothingChanges(fresh.attach());
+    }
+    ASSERT_EQ(attachSkin(kDefaultSkin), 0);
+    {
+        SCOPED_TRACE("a library with a skin in force");
+        expectNothingChanges(attachFunction);
+    }
 }
 
 TEST_F(SkinLibraryTest, EverySkinAttachesAndReplacesTheOneBefore) {
@@ -311,44 +305,63 @@ TEST_F(SkinLibraryTest, EverySkinAttachesAndReplacesTheOneBefore) {
     }
 }
 
-TEST_F(SkinLibraryTest, ExistingWindowsAreSubclassedButNotTheGrid) {
+TEST_F(SkinLibraryTest, ExistingWindowsAreSubclassedButNotTheOptedOut) {
     ASSERT_EQ(attachSkin(kDefaultSkin), 0);
     for (HWND h : {host, group, button, label, field}) EXPECT_TRUE(isSubclassed(h)) << h;
-    EXPECT_FALSE(isSubclassed(grid));
+    EXPECT_FALSE(isSubclassed(grid)) << "the window that opts out";
+    EXPECT_FALSE(isSubclassed(editor)) << "the edit inside it";
     // The group box answers for its children as its parent does.
     EXPECT_EQ(staticBrushColour(group, button), colourOf(skinNumber(kDefaultSkin), SkinColour::windowFace));
 }
 
-TEST_F(SkinLibraryTest, LaterWindowsAreSubclassedButNotTheGrid) {
+TEST_F(SkinLibraryTest, LaterWindowsAreSubclassedButNotTheOptedOut) {
     ASSERT_EQ(attachSkin(kDefaultSkin), 0);
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    const HWND laterButton =
-        CreateWindowExW(0, L"Button", L"OK", WS_CHILD | BS_DEFPUSHBUTTON, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND laterEdit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_BORDER, 0, 0, 80, 24, host, nullptr, instance,
-                                           nullptr);
-    const HWND laterStatic = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                        0, 0, 200, 100, host, nullptr, instance, nullptr);
-    const HWND laterGrid = CreateWindowExW(0, kGridClass, L"", WS_CHILD, 0, 0, 80, 24, host, nullptr, instance, nullptr);
-    const HWND laterTop = CreateWindowExW(0, kHostClass, L"second", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                          nullptr, instance, nullptr);
-    const HWND captionless = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"", WS_POPUP, 0, 0, 20, 20, nullptr,
-                                             nullptr, instance, nullptr);
-    ASSERT_TRUE(laterButton && laterEdit && laterStatic && dialog && laterGrid && laterTop && captionless);
-    EXPECT_TRUE(isSubclassed(laterButton));
-    EXPECT_TRUE(isSubclassed(laterEdit));
-    EXPECT_TRUE(isSubclassed(laterStatic));
-    EXPECT_TRUE(isSubclassed(dialog));
-    EXPECT_TRUE(isSubclassed(laterTop));
-    EXPECT_FALSE(isSubclassed(laterGrid));
-    EXPECT_FALSE(isSubclassed(captionless)) << "a popup without a caption is no frame to skin";
+    const auto make = [&](const wchar_t* cls, DWORD style, HWND parent, DWORD exStyle = 0) {
+        return CreateWindowExW(exStyle, cls, L"", style, 0, 0, 200, 100, parent, nullptr, instance, nullptr);
+    };
+    const HWND laterButton = make(L"Button", WS_CHILD | BS_DEFPUSHBUTTON, host);
+    const HWND laterEdit = make(L"Edit", WS_CHILD | WS_BORDER, host);
+    const HWND laterStatic = make(L"Static", WS_CHILD, host);
+    const HWND dialog = make(L"#32770", WS_POPUP | WS_CAPTION | WS_SYSMENU, host, WS_EX_DLGMODALFRAME);
+    const HWND laterTop = make(kHostClass, WS_OVERLAPPEDWINDOW, nullptr);
+    const HWND optedOutChild = make(kOptedOutClass, WS_CHILD, host);
+    const HWND panel = make(kHostClass, WS_CHILD, optedOutChild);
+    const HWND optedOutTop = make(kOptedOutClass, WS_OVERLAPPEDWINDOW, nullptr);
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        bool subclassed;
+    };
+    const Case cases[] = {
+        {"a push button", laterButton, true},
+        {"an edit", laterEdit, true},
+        {"a static", laterStatic, true},
+        {"a dialog", dialog, true},
+        {"a top-level window with a caption", laterTop, true},
+        {"a popup without a caption, no frame to skin", make(kHostClass, WS_POPUP, nullptr, WS_EX_TOOLWINDOW), false},
+        {"a child that opts out", optedOutChild, false},
+        {"an edit inside it", make(L"Edit", WS_CHILD | WS_BORDER, optedOutChild), false},
+        {"a button two levels inside it", make(L"Button", WS_CHILD | BS_PUSHBUTTON, panel), false},
+        {"a top-level window with a caption that opts out", optedOutTop, false},
+        {"an edit inside that one", make(L"Edit", WS_CHILD | WS_BORDER, optedOutTop), false},
+        {"a dialog that it merely owns", make(L"#32770", WS_POPUP | WS_CAPTION, optedOutTop), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.hwnd, nullptr) << c.what;
+        EXPECT_EQ(isSubclassed(c.hwnd), c.subclassed) << c.what;
+    }
     const COLORREF face = colourOf(skinNumber(kDefaultSkin), SkinColour::windowFace);
     EXPECT_EQ(staticBrushColour(dialog, laterStatic), face);
     EXPECT_EQ(staticBrushColour(laterTop, laterStatic), face);
     // Everything the skin does not draw goes to the window's own procedure.
     EXPECT_EQ(SendMessageW(laterEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc")), TRUE);
     EXPECT_EQ(GetWindowTextLengthW(laterEdit), 3);
-    for (HWND h : {laterButton, laterEdit, laterStatic, dialog, laterGrid, laterTop, captionless}) DestroyWindow(h);
+    // Children first go with their parents; the dialog goes with its owner.
+    for (HWND h : {laterButton, laterEdit, laterStatic, dialog, laterTop, optedOutChild, optedOutTop}) DestroyWindow(h);
+    for (const Case& c : cases) {
+        if (IsWindow(c.hwnd)) DestroyWindow(c.hwnd);
+    }
     pumpMessages();
 }
 
