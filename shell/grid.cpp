@@ -12,6 +12,7 @@
 
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
+#include "skinlib/skinh_el.h"
 
 namespace {
 
@@ -590,6 +591,9 @@ LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     g->hwnd = hwnd;
     g->widths.fill(kInitialColumnWidth);
     SetWindowLongPtrW(hwnd, kInfoOffset, reinterpret_cast<LONG_PTR>(g));
+    // The grid draws itself in fixed colours, and its in-place editor is sized
+    // for the grid's font: a skinning library leaves both alone.
+    SetPropW(hwnd, kSkinNoThemeProperty, hwnd);
     return DefWindowProcW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
 }
 
@@ -606,6 +610,7 @@ void onDestroy(GridInfo& g) {
 }
 
 void onNcDestroy(HWND hwnd, GridInfo* g) {
+    RemovePropW(hwnd, kSkinNoThemeProperty);
     SetWindowLongPtrW(hwnd, kInfoOffset, 0);
     deleteFonts(*g);
     delete g;

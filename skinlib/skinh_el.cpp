@@ -100,7 +100,13 @@ bool captionsArePaintable() {
     if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
         if (GetProcAddress(ntdll, "wine_get_version")) return true;
     }
-    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    // By its full path: a bare name would be looked for in the program's
+    // folder first, where anyone who can write there could plant one.
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH - 12);
+    if (n == 0 || n >= MAX_PATH - 12) return true;
+    lstrcpyW(path + n, L"\\dwmapi.dll");
+    const HMODULE dwm = LoadLibraryW(path);
     if (!dwm) return true;  // before Vista: no compositor
     using IsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
     const auto query = reinterpret_cast<IsCompositionEnabled>(

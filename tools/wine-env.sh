@@ -35,6 +35,12 @@ if [ ! -f "$WINEPREFIX/.tarvesk-ready" ]; then
   wineserver -w || true
   [ -f "$WINEPREFIX/system.reg" ] && touch "$WINEPREFIX/.tarvesk-ready"
 fi
+# Debian's 32-bit Wine does not find its own fonts: without Marlett the
+# caption buttons draw as the letters "0 1 r". The prefix gets its own copy.
+if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 # One persistent wineserver for the whole run, stopped on exit: a server that
 # shuts down while the next program starts can leave that program hanging.
 # Start Wine's background services now, with their output going nowhere: a

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 from pathlib import Path
 
 EXE, PROBE, TABLE, EXAMPLE, SKIN_LIBRARY, SPY, NO_ATTACH, SKINS, PLANTED = (
@@ -590,6 +591,25 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(first.wait(timeout=30 * SCALE), 0)
         self.assertEqual(t.exit_code(), 0)
         self.assert_library_written_whole(t.dir)
+
+    def test_a_fresh_install_from_the_release_zip_writes_nothing(self):
+        t = self.run_tarvesk()
+        package = t.root / "Tarvesk.zip"
+        subprocess.run([sys.executable, str(Path(__file__).resolve().parents[2] / "tools" / "package.py"),
+                        str(package), "Tarvesk", str(EXE), str(SKIN_LIBRARY), str(EXAMPLE)], check=True)
+        install = t.root / "install"
+        with zipfile.ZipFile(package) as z:
+            z.extractall(install)
+        t.dir = install / "Tarvesk"
+        t.ini = t.dir / "Tarvesk.ini"
+
+        def files():
+            return sorted((p.name, p.stat().st_mtime_ns, p.read_bytes()) for p in t.dir.iterdir())
+
+        before = files()
+        self.assertEqual([name for name, _, _ in before], ["SkinH_EL.dll", "Tarvesk.exe", "Tarvesk.ini"])
+        self.start_and_close(t)
+        self.assertEqual(files(), before, "the first start changed no file")
 
     def test_the_grid_refuses_pointers_from_another_process(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes())
