@@ -103,9 +103,9 @@ ConfigSource profileSource(const std::string& path) {
     const std::wstring wide = widenUtf8(path);
     std::string ansi = exactAnsi(wide);
     if (ansi.empty()) ansi = exactAnsi(shortPath(wide));
-    if (!ansi.empty()) return {ansi, readProfileWin32};
+    if (!ansi.empty()) return {ansi, readProfileAnyEncodingWin32};
     // No ANSI name reaches the file: our own reader opens it by its wide name.
-    return {path, readProfileNative};
+    return {path, readProfileAnyEncoding};
 }
 
 #else
@@ -127,7 +127,7 @@ std::string absolutePath(const char* path) {
     return path;
 }
 
-ConfigSource profileSource(const std::string& path) { return {path, readProfileNative}; }
+ConfigSource profileSource(const std::string& path) { return {path, readProfileAnyEncoding}; }
 #endif
 
 bool readWholeFile(const char* path, std::string& bytes) {

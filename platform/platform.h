@@ -45,8 +45,36 @@
 #include "calc/calc.h"
 
 std::string readProfileNative(const char* section, const char* key, const char* path);
+// The same rules on a file's bytes already read.
+std::string readProfileBytes(const char* section, const char* key, std::string bytes);
 #ifdef _WIN32
 std::string readProfileWin32(const char* section, const char* key, const char* path);
+#endif
+
+// How a configuration file was saved: with a UTF-8 or UTF-16 byte-order mark;
+// as UTF-8 without one (every byte sequence valid UTF-8, at least one
+// character beyond ASCII); or else as code page 936 (GBK), ASCII included.
+//   "\xEF\xBB\xBF[s]" -> utf8WithMark    "[\xE4\xB8\x80]" (一 in UTF-8) -> utf8
+//   "[\xD2\xBB]" (一 in GBK) -> codePage936    "[s]" -> codePage936
+enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
+ProfileEncoding profileEncoding(const std::string& bytes);
+
+// The file's text in code page 936, as our reader sees it once a UTF-8 or
+// UTF-16 file is decoded; a character that 936 lacks is "?". A GBK file's
+// bytes come back as they are, but for a pair that is no GBK character ("?").
+std::string profileTextInGbk(const std::string& bytes);
+
+// The readers that the program uses: the platform's (readProfileWin32, or our
+// twin of it elsewhere), and, where that finds no value in a file saved as
+// UTF-8 or UTF-16, our own reader on the file's text in code page 936 (a
+// character that 936 lacks becomes "?", as the platform makes it). So the same
+// text gives the same values whichever way it was saved, whatever a Windows
+// version's reader does with byte-order marks. A lookup that finds its value
+// in a GBK file never takes the second path.
+//   readProfileAnyEncoding("一档费率", "养老.单位", <Notepad's UTF-8 file>) -> "0.16"
+std::string readProfileAnyEncoding(const char* section, const char* key, const char* path);
+#ifdef _WIN32
+std::string readProfileAnyEncodingWin32(const char* section, const char* key, const char* path);  // ANSI path
 #endif
 
 // Paths. On Windows the paths that platform/ takes and gives are UTF-8, and

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 
 namespace {
@@ -330,13 +331,26 @@ std::string lookUp(const std::string& s, const std::string& section, const std::
 
 }  // namespace
 
-std::string readProfileNative(const char* section, const char* key, const char* path) {
-    if (!section || !key || !path)
+std::string profileTextInGbk(const std::string& bytes) {
+    const std::string marked = profileEncoding(bytes) == ProfileEncoding::utf8 ? "\xEF\xBB\xBF" + bytes : bytes;
+    std::string text = cleanFile(marked);
+    // A character that code page 936 lacks reads as "?", as the platform shows it.
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kForeign[0] && i + 1 < text.size() && text[i + 1] == kForeign[1]) {
+            out += '?';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string readProfileBytes(const char* section, const char* key, std::string bytes) {
+    if (!section || !key)
         return {};
     try {
-        std::string bytes;
-        if (!readWholeFile(path, bytes))
-            return {};
         std::string text = cleanFile(bytes);
         bytes = std::string();
         std::string sectionName = cleanName(section), keyName = cleanName(key);
@@ -347,4 +361,17 @@ std::string readProfileNative(const char* section, const char* key, const char* 
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
+}
+
+std::string readProfileNative(const char* section, const char* key, const char* path) {
+    if (!section || !key || !path)
+        return {};
+    std::string bytes;
+    try {
+        if (!readWholeFile(path, bytes))
+            return {};
+    } catch (...) {
+        return {};
+    }
+    return readProfileBytes(section, key, std::move(bytes));
 }

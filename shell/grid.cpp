@@ -107,14 +107,27 @@ bool shiftHeld() {
     return GetKeyState(VK_SHIFT) < 0;
 }
 
+enum class Fields { plain, quoted };
+
+// A cell as a field of tab-separated text that a spreadsheet reads back as
+// one cell: one that holds a tab, CR, LF or double quote goes in double
+// quotes, with each inner quote doubled.
+std::wstring quotedField(const std::wstring& text) {
+    if (text.find_first_of(L"\t\r\n\"") == std::wstring::npos) return text;
+    std::wstring out = L"\"";
+    for (wchar_t ch : text) out += ch == L'"' ? std::wstring(L"\"\"") : std::wstring(1, ch);
+    return out + L"\"";
+}
+
 // Tabs between the cells of a row, CRLF between rows, none after the last.
-std::wstring rangeText(const GridInfo& g, const CellRange& range) {
+std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields) {
     std::wstring out;
     for (int r = range.top; r <= range.bottom; ++r) {
         if (r != range.top) out += L"\r\n";
         for (int c = range.left; c <= range.right; ++c) {
             if (c != range.left) out += L'\t';
-            out += widenGbk(g.texts[r][c]);
+            const std::wstring text = widenGbk(g.texts[r][c]);
+            out += fields == Fields::quoted ? quotedField(text) : text;
         }
     }
     return out;
@@ -454,7 +467,7 @@ void copySelection(GridInfo& g) {
     if (!g.hasSelection) return;
     std::wstring text;
     try {
-        text = rangeText(g, g.selection);
+        text = rangeText(g, g.selection, Fields::quoted);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -695,7 +708,7 @@ LRESULT onGetSelection(const GridInfo& g, RECT* out) {
 
 LRESULT onGetTextLength(const GridInfo& g) {
     try {
-        return static_cast<LRESULT>(rangeText(g, kEveryCell).size());
+        return static_cast<LRESULT>(rangeText(g, kEveryCell, Fields::plain).size());
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -705,7 +718,7 @@ LRESULT onGetText(const GridInfo& g, size_t capacity, wchar_t* buffer) {
     if (capacity == 0 || !buffer) return 0;
     buffer[0] = L'\0';
     try {
-        std::wstring all = rangeText(g, kEveryCell);
+        std::wstring all = rangeText(g, kEveryCell, Fields::plain);
         size_t n = std::min(all.size(), capacity - 1);
         std::memcpy(buffer, all.data(), n * sizeof(wchar_t));
         buffer[n] = L'\0';

@@ -28,15 +28,19 @@
 // cell always lies in rows 1..3, columns 1..22. Arrow keys and Tab move it
 // (Tab to the right, then on to column 1 of the next row); Shift+Tab is left
 // to the parent. Ctrl+A selects every cell; Ctrl+C copies the selection as
-// CF_UNICODETEXT, cells separated by tabs, rows by CRLF. Both arrive as the
-// control characters 0x01 and 0x03 that TranslateMessage makes of them.
+// CF_UNICODETEXT, cells separated by tabs, rows by CRLF; a cell that holds a
+// tab, CR, LF or double quote is copied in double quotes with inner quotes
+// doubled (a\tb -> "a\tb"), so a spreadsheet pastes it as one cell. Ctrl+A
+// and Ctrl+C arrive as the control characters 0x01 and 0x03 that
+// TranslateMessage makes of them.
 // Double-click, F2 or a printable character on the focus cell opens an
 // in-place EDIT; typing replaces the text with that character. The text is
 // stored back (as code page 936) when the editor loses the focus. Enter and
 // Esc are left to the main window's message loop.
 //
 // WM_GETTEXT / WM_GETTEXTLENGTH give the whole table as UTF-16: the 23 cells
-// of a row separated by tabs, rows separated by CRLF, no CRLF after row 3.
+// of a row separated by tabs, rows separated by CRLF, no CRLF after row 3;
+// the cells as they are, unquoted: this is the window's text, not a file.
 // The usual rules hold: at most wParam - 1 characters and a NUL are copied,
 // the result is the count copied. Another process reads the table by sending
 // WM_GETTEXT (GetWindowText does not ask a window of another process).

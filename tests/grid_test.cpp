@@ -444,6 +444,28 @@ TEST_F(GridTest, CtrlASelectsAllAndCtrlCCopiesTheBlock) {
     EXPECT_EQ(clipboardText(), wholeText());
 }
 
+TEST_F(GridTest, CtrlCQuotesACellThatWouldSplitTheTable) {
+    struct Case {
+        const char* text;
+        const wchar_t* copied;
+    };
+    const Case cases[] = {
+        {"80\t00", L"\"80\t00\""},
+        {"6\"8", L"\"6\"\"8\""},
+        {"a\r\nb", L"\"a\r\nb\""},
+        {"'plain' 8000", L"'plain' 8000"},
+    };
+    for (const Case& c : cases) {
+        gridSetCellText(grid, 2, 1, c.text);
+        drag({2, 1}, {2, 1});
+        SendMessageW(grid, WM_CHAR, 0x03, 0);
+        EXPECT_EQ(clipboardText(), c.copied) << c.text;
+    }
+    // The window's own text stays plain.
+    gridSetCellText(grid, 2, 1, "80\t00");
+    EXPECT_NE(wholeText().find(L"\t80\t00\t"), std::wstring::npos);
+}
+
 // ---- Editing in place -------------------------------------------------------
 
 TEST_F(GridTest, DoubleClickEditsOnlyOrdinaryCells) {

@@ -622,6 +622,32 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
 
 
+class Encodings(RunDirectoryTest):
+    def test_the_file_saved_as_utf8_or_utf16_shows_the_same_table(self):
+        """Notepad saves UTF-8 without a mark: the refresh after such a save
+        shows the same table as the GBK file did."""
+        gbk = ini_text(pension_base="8000")
+        text = gbk.decode("gbk")
+        t = self.run_tarvesk(gbk)
+        t.start()
+        t.wait_visible()
+        expected = t.text()
+        self.assertEqual(expected.split("\n")[2].split("\t")[:2], ["8000", "1280"])
+        saved = {
+            "UTF-8 without a mark": text.encode("utf-8"),
+            "UTF-8 with a mark": b"\xef\xbb\xbf" + text.encode("utf-8"),
+            "UTF-16 LE": b"\xff\xfe" + text.encode("utf-16-le"),
+            "UTF-16 BE": b"\xfe\xff" + text.encode("utf-16-be"),
+        }
+        for name, content in saved.items():
+            with self.subTest(name):
+                t.ini.write_bytes(content)
+                t.probe("refresh", 1)
+                self.assertEqual(t.text(), expected)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+
 if __name__ == "__main__":
     # One wineserver for the whole run: a server that is shutting down while
     # the next program starts can leave that program hanging.

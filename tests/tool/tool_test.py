@@ -5,6 +5,8 @@ Windows build.
 
 usage: tool_test.py [--wine] TARVESK_TABLE EXAMPLE_INI
 """
+import csv
+import io
 import json
 import subprocess
 import sys
@@ -53,6 +55,18 @@ class TableOutput(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(json.loads(r.stdout.decode("utf-8")), EXAMPLE_TABLE)
 
+    def test_a_value_with_a_tab_or_quote_keeps_23_columns(self):
+        # Read back as a spreadsheet reads pasted tab-separated text.
+        text = example_text().replace("养老基数=6821", "养老基数=80\t00", 1).replace("医保基数=6821", '医保基数=6"8', 1)
+        with tempfile.TemporaryDirectory() as d:
+            ini = Path(d) / "Tarvesk.ini"
+            ini.write_bytes(text.encode("gbk"))
+            r = run(ini)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        rows = list(csv.reader(io.StringIO(r.stdout.decode("utf-8")), delimiter="\t"))
+        self.assertEqual([len(row) for row in rows], [23] * 4)
+        self.assertEqual((rows[2][0], rows[2][5]), ("80\t00", '6"8'))
+
     def test_gbk_prints_the_raw_bytes(self):
         r = run("--gbk", EXAMPLE)
         self.assertEqual(r.stdout, EXAMPLE_TSV.encode("gbk"))
@@ -70,9 +84,8 @@ class Check(unittest.TestCase):
         text = example_text()
         cases = [
             # (what, file bytes, words the report must hold)
-            ("UTF-8", text.encode("utf-8"), ["UTF-8", "ANSI"]),
-            ("UTF-8 with BOM", b"\xef\xbb\xbf" + text.encode("utf-8"), ["byte-order mark"]),
-            ("UTF-16", text.encode("utf-16"), ["UTF-16"]),
+            ("a percentage in a file saved as UTF-8", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("utf-8"),
+             ["note: the file is saved as UTF-8", "[一档费率] 养老.个人 = 8", "percentage"]),
             ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"),
              ["[一档基数] 医保基数 is missing", "医疗基数"]),
             ("percentage", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("gbk"),
@@ -94,10 +107,31 @@ class Check(unittest.TestCase):
                 for w in words:
                     self.assertIn(w, report)
 
-    def test_a_good_file_passes(self):
-        code, report = self.check(EXAMPLE.read_bytes())
-        self.assertEqual(code, 0, report)
-        self.assertIn("no problems found", report)
+    def test_a_good_file_passes_whatever_its_encoding(self):
+        text = example_text()
+        cases = [
+            ("GBK", EXAMPLE.read_bytes(), None),
+            ("UTF-8", text.encode("utf-8"), "saved as UTF-8;"),
+            ("UTF-8 with a mark", b"\xef\xbb\xbf" + text.encode("utf-8"), "byte-order mark"),
+            ("UTF-16", text.encode("utf-16"), "UTF-16"),
+        ]
+        for what, content, note in cases:
+            with self.subTest(what):
+                code, report = self.check(content)
+                self.assertEqual(code, 0, report)
+                self.assertIn("no problems found", report)
+                if note:
+                    self.assertIn(note, report)
+                    self.assertIn("reads it right", report)
+                else:
+                    self.assertNotIn("note:", report)
+
+    def test_a_file_saved_as_utf8_prints_the_gbk_table(self):
+        with tempfile.TemporaryDirectory() as d:
+            ini = Path(d) / "Tarvesk.ini"
+            ini.write_bytes(example_text().encode("utf-8"))
+            r = run(ini)
+        self.assertEqual(r.stdout.decode("utf-8"), EXAMPLE_TSV)
 
 
 class Errors(unittest.TestCase):

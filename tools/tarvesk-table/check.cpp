@@ -81,26 +81,17 @@ const ConfigKey* keyOfSiblingSection(const std::string& section, const std::stri
     return nullptr;
 }
 
-std::string encodingProblem(std::string_view bytes) {
-    const char* advice = ": every value reads as empty. Save it as ANSI (GBK, code page 936).";
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string("the file is saved as UTF-8 with a byte-order mark") + advice;
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        return std::string("the file is saved as UTF-16 (Unicode)") + advice;
+// A file saved as UTF-8 or UTF-16 is read right; worth knowing all the same.
+std::string encodingNote(const std::string& bytes) {
+    switch (profileEncoding(bytes)) {
+        case ProfileEncoding::utf8: return "note: the file is saved as UTF-8; Tarvesk reads it right";
+        case ProfileEncoding::utf8WithMark:
+            return "note: the file is saved as UTF-8 with a byte-order mark; Tarvesk reads it right";
+        case ProfileEncoding::utf16le:
+        case ProfileEncoding::utf16be: return "note: the file is saved as UTF-16 (Unicode); Tarvesk reads it right";
+        case ProfileEncoding::codePage936: return {};
     }
-    // GBK text is almost never valid UTF-8; Chinese in UTF-8 takes three bytes a character.
-    size_t multiByte = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        const unsigned char c = bytes[i];
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > bytes.size()) return {};
-        for (size_t j = 1; j < n; ++j) {
-            if ((static_cast<unsigned char>(bytes[i + j]) >> 6) != 0x2) return {};
-        }
-        multiByte += n >= 3;
-        i += n;
-    }
-    if (multiByte == 0) return {};
-    return std::string("the file is saved as UTF-8") + advice;
+    return {};
 }
 
 std::string where(const ConfigKey& k) {
@@ -131,13 +122,11 @@ void checkValue(const ConfigKey& k, const std::string& value, std::vector<std::s
 
 }  // namespace
 
-std::vector<std::string> checkConfigFile(std::string_view bytes, const ConfigSource& source) {
-    std::vector<std::string> out;
-    if (std::string problem = encodingProblem(bytes); !problem.empty()) {
-        out.push_back(problem);
-        return out;
-    }
-    const std::vector<Section> sections = scanSections(bytes);
+CheckResult checkConfigFile(const std::string& bytes, const ConfigSource& source) {
+    CheckResult result;
+    if (std::string note = encodingNote(bytes); !note.empty()) result.notes.push_back(note);
+    std::vector<std::string>& out = result.problems;
+    const std::vector<Section> sections = scanSections(profileTextInGbk(bytes));
 
     const char* lastMissingSection = nullptr;
     for (const ConfigKey& k : configKeys()) {
@@ -182,5 +171,5 @@ std::vector<std::string> checkConfigFile(std::string_view bytes, const ConfigSou
             }
         }
     }
-    return out;
+    return result;
 }

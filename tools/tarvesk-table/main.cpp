@@ -30,10 +30,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: tarvesk-table [--json] [--gbk] [--check] [FILE]\n"
     "  Prints the 4 x 23 table that Tarvesk shows for FILE (default: Tarvesk.ini):\n"
-    "  4 lines of 23 tab-separated cells, in UTF-8.\n"
+    "  4 lines of 23 tab-separated cells, in UTF-8; a cell with a tab, line break or\n"
+    "  double quote in double quotes, inner quotes doubled, as spreadsheets read it\n"
     "  --json   one JSON array of 4 rows of 23 cells; null for a cell that is never written\n"
     "  --gbk    print the cells' code-page-936 bytes as they are, not UTF-8\n"
-    "  --check  report what is wrong with FILE, one line each; exit 1 if anything is\n";
+    "  --check  report what is wrong with FILE, one line each; exit 1 if anything is\n"
+    "           (a note, such as the file's encoding, is no problem)\n";
 
 struct Options {
     bool json = false;
@@ -70,6 +72,17 @@ std::string jsonString(std::string_view utf8) {
     return out + "\"";
 }
 
+// A cell as a field of tab-separated text that a spreadsheet reads back as one
+// cell: one that holds a tab, CR, LF or double quote goes in double quotes,
+// with each inner quote doubled. The bytes tested are all below 0x40, so they
+// are never the second byte of a GBK character.
+std::string tsvField(const std::string& text) {
+    if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + "\"";
+}
+
 void printTable(const ContributionTable& table, const Options& options) {
     std::string out;
     if (options.json) out += "[";
@@ -82,7 +95,7 @@ void printTable(const ContributionTable& table, const Options& options) {
                 out += cell ? jsonString(gbkToUtf8(*cell)) : "null";
             } else {
                 if (column) out += '\t';
-                if (cell) out += options.gbk ? *cell : gbkToUtf8(*cell);
+                if (cell) out += tsvField(options.gbk ? *cell : gbkToUtf8(*cell));
             }
         }
         out += options.json ? "]" : "\n";
@@ -114,10 +127,11 @@ int run(int argc, char** argv) {
     const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.check) {
-        const std::vector<std::string> findings = checkConfigFile(bytes, source);
-        for (const std::string& f : findings) std::printf("%s: %s\n", options.file, f.c_str());
-        if (findings.empty()) std::printf("%s: no problems found\n", options.file);
-        return findings.empty() ? 0 : 1;
+        const CheckResult found = checkConfigFile(bytes, source);
+        for (const std::string& f : found.notes) std::printf("%s: %s\n", options.file, f.c_str());
+        for (const std::string& f : found.problems) std::printf("%s: %s\n", options.file, f.c_str());
+        if (found.problems.empty()) std::printf("%s: no problems found\n", options.file);
+        return found.problems.empty() ? 0 : 1;
     }
 
     ContributionConfig config;
