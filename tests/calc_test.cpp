@@ -150,8 +150,17 @@ TEST(ContributionAmount, RoundsTheExtendedProductToCents) {
         {"abc", 0.16, 0},
         {"8000", 0, 0},
         {"0.5", 0.008, 0},             // 0.004 rounds to zero
-        // Products whose cents differ when formed in plain double: the
-        // product lands on the other side of the half cent.
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contributionAmount(c.base, c.rate), c.expected) << c.base << " x " << c.rate;
+    }
+}
+
+// Products whose cents differ when formed in plain double: the product lands
+// on the other side of the half cent.
+TEST(ContributionAmount, FormsTheProductInTheExtendedFormat) {
+    struct Case { const char* base; double rate; double expected; };
+    const Case cases[] = {
         {"13663.75", 0.02, 273.27},    // plain double: 273.28
         {"39075", 0.007, 273.52},      // 273.53
         {"6139", 0.075, 460.42},       // 460.43
