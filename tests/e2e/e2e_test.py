@@ -175,6 +175,16 @@ class Tarvesk:
     def wait_visible(self):
         return self.probe("wait", str(int(30 * SCALE))).strip()
 
+    def focus(self, expected):
+        """Where the focus is, waiting a while for `expected`: the program
+        handles the probe's input in its own time, later still under load."""
+        deadline = time.monotonic() + 5 * SCALE
+        while True:
+            focus = self.probe("focus").strip()
+            if focus == expected or time.monotonic() > deadline:
+                return focus
+            time.sleep(0.1)
+
     def text(self):
         return self.probe("text").replace("\r\n", "\n") + "\n"
 
@@ -257,19 +267,19 @@ class EndToEnd(RunDirectoryTest):
         t.wait_visible()
         before = t.text()
         t.probe("key", "tab", "shift")
-        self.assertEqual(t.probe("focus").strip(), "button")
+        self.assertEqual(t.focus("button"), "button")
         t.ini.write_bytes(ini_text(pension_base="8000"))
         t.probe("key", "enter")
-        self.assertEqual(t.probe("focus").strip(), "grid")
+        self.assertEqual(t.focus("grid"), "grid")
         t.probe("key", "enter")
-        self.assertEqual(t.probe("focus").strip(), "button", "Enter on the grid starts no edit")
+        self.assertEqual(t.focus("button"), "button", "Enter on the grid starts no edit")
         self.assertEqual(t.text(), before)
 
     def test_esc_ends_the_program_with_exit_code_0_even_during_an_edit(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
         t.wait_visible()
         t.probe("double-click", "2", "5")
-        self.assertEqual(t.probe("focus").strip(), "editor")
+        self.assertEqual(t.focus("editor"), "editor")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
