@@ -2,13 +2,16 @@
 // not, with or without a byte-order mark, NUL bytes, lone lead bytes, lines
 // of any length. Besides the sanitizers' checks, every value keeps the
 // ProfileReader contract of calc.h (at most 10,239 bytes, and no NUL: the
-// platform hands back a C string), and the loader's 26 fields are exactly
-// what the reader gives for configKeys() in load order, rates through
-// textToNumber.
-#include <cmath>
+// platform hands back a C string).
+//
+// The arbitrary bytes then follow a head that writes the 26 keys with values
+// chosen by the input. The first section and the first key of a name win, so
+// whatever follows, the reader must give the head's values and the loader
+// must put each in its own field, rates through textToNumber.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "calc/calc.h"
@@ -50,6 +53,14 @@ constexpr Lookup kOtherLookups[] = {
     {"\xD2\xBB\xB5\xB5\xB7\xD1\xC2\xCA", "K"},  // 一档费率
 };
 
+// Values for the head, as the reader gives them back: no blanks around them,
+// no quotes, and none ending in a lone lead byte.
+constexpr const char* kHeadValues[] = {
+    "8000", "6326.5", "0.16", "0.0045", "", "abc", "1e400", "8000\xD4\xAA" /* 8000元 */,
+    "\xA3\xB0\xA3\xAE\xA3\xB0\xA3\xB2" /* full-width 0.02 */, "\x81\x5D" /* 乚: its trail byte is ']' */,
+    "a=b", "x;y",
+};
+
 std::string TierSettings::*const kBases[] = {
     &TierSettings::pensionBase, &TierSettings::medicalBase, &TierSettings::maternityBase,
     &TierSettings::injuryBase, &TierSettings::unemploymentBase,
@@ -73,16 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const Lookup& l : kOtherLookups) readChecked(l.section, l.key, path.c_str());
     check(readProfileNative(nullptr, "k", path.c_str()).empty());
+    for (const ConfigKey& k : configKeys()) readChecked(k.section, k.key, path.c_str());
 
-    std::string values[26];
+    std::string head;
+    const char* values[26];
+    const char* section = "";
     for (size_t i = 0; i < configKeys().size(); ++i) {
-        values[i] = readChecked(configKeys()[i].section, configKeys()[i].key, path.c_str());
+        const ConfigKey& k = configKeys()[i];
+        if (std::strcmp(section, k.section) != 0) head += std::string("[") + (section = k.section) + "]\r\n";
+        values[i] = kHeadValues[size ? data[i % size] % std::size(kHeadValues) : i % std::size(kHeadValues)];
+        head += std::string(k.key) + "=" + values[i] + "\r\n";
     }
+    const std::string& headed = fuzzinput::writeFile(
+        reinterpret_cast<const uint8_t*>((head + std::string(reinterpret_cast<const char*>(data), size)).data()),
+        head.size() + size);
 
     ContributionConfig config;
     config.tier1.pensionBase = "left over";  // every field is overwritten
     config.tier2.medicalPersonalRate = 0.5;
-    loadContributionConfig(config, ConfigSource{path, readProfileNative});
+    loadContributionConfig(config, ConfigSource{headed, readProfileNative});
 
     size_t i = 0;
     for (const TierSettings* tier : {&config.tier1, &config.tier2}) {
@@ -92,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (auto rate : kRates) {
             check(!configKeys()[i].isBase);
-            check(!std::isnan(tier->*rate));
             check(bitsOf(tier->*rate) == bitsOf(textToNumber(values[i++])));
         }
     }

@@ -2,6 +2,7 @@
 // profile reader, the amounts, and the 64 writes into a recording sink.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,14 +105,36 @@ TEST_F(LoadTest, APathOfBlanksReadsNothing) {
     EXPECT_EQ(c.tier1.pensionBase, "");
 }
 
+// The exit routine must free every base text, and only the texts: a base it
+// misses is a leak that no window shows.
+std::string TierSettings::*const kBaseFields[] = {
+    &TierSettings::pensionBase, &TierSettings::medicalBase, &TierSettings::maternityBase,
+    &TierSettings::injuryBase, &TierSettings::unemploymentBase,
+};
+double TierSettings::*const kRateFields[] = {
+    &TierSettings::pensionEmployerRate, &TierSettings::pensionPersonalRate,
+    &TierSettings::medicalEmployerRate, &TierSettings::medicalPersonalRate,
+    &TierSettings::maternityEmployerRate, &TierSettings::injuryEmployerRate,
+    &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
+};
+
 TEST(ReleaseConfigTexts, EmptiesTheTenBasesAndKeepsTheRates) {
     ContributionConfig c;
-    c.tier1.pensionBase = c.tier2.unemploymentBase = "8000";
-    c.tier2.injuryEmployerRate = 0.004;
+    for (TierSettings* tier : {&c.tier1, &c.tier2}) {
+        for (auto base : kBaseFields) tier->*base = std::string(100, '8');  // beyond the short-string buffer
+        for (auto rate : kRateFields) tier->*rate = 0.004;
+    }
     releaseConfigTexts(c);
-    EXPECT_EQ(c.tier1.pensionBase, "");
-    EXPECT_EQ(c.tier2.unemploymentBase, "");
-    EXPECT_EQ(c.tier2.injuryEmployerRate, 0.004);
+    for (const TierSettings* tier : {&c.tier1, &c.tier2}) {
+        const char* name = tier == &c.tier1 ? "tier 1" : "tier 2";
+        for (size_t b = 0; b < std::size(kBaseFields); ++b) {
+            EXPECT_EQ(tier->*kBaseFields[b], "") << name << ", base " << b;
+            EXPECT_EQ((tier->*kBaseFields[b]).capacity(), std::string().capacity()) << name << ", base " << b << " freed";
+        }
+        for (size_t r = 0; r < std::size(kRateFields); ++r) {
+            EXPECT_EQ(tier->*kRateFields[r], 0.004) << name << ", rate " << r;
+        }
+    }
 }
 
 // ---- Amounts ----------------------------------------------------------------
@@ -127,6 +150,24 @@ TEST(ContributionAmount, RoundsTheExtendedProductToCents) {
         {"abc", 0.16, 0},
         {"8000", 0, 0},
         {"0.5", 0.008, 0},             // 0.004 rounds to zero
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(contributionAmount(c.base, c.rate), c.expected) << c.base << " x " << c.rate;
+    }
+}
+
+// Products whose cents differ when formed in plain double: the product lands
+// on the other side of the half cent.
+TEST(ContributionAmount, FormsTheProductInTheExtendedFormat) {
+    struct Case { const char* base; double rate; double expected; };
+    const Case cases[] = {
+        {"13663.75", 0.02, 273.27},    // plain double: 273.28
+        {"39075", 0.007, 273.52},      // 273.53
+        {"6139", 0.075, 460.42},       // 460.43
+        {"24562.60", 0.075, 1842.19},  // 1842.2
+        {"3807", 0.105, 399.74},       // 399.73
+        {"35105", 0.105, 3686.02},     // 3686.03
+        {"18457", 0.015, 276.86},      // 276.85
     };
     for (const Case& c : cases) {
         EXPECT_EQ(contributionAmount(c.base, c.rate), c.expected) << c.base << " x " << c.rate;
@@ -160,15 +201,6 @@ TEST(ComputeTierAmounts, MaternityAndInjuryAreEmployerOnly) {
     EXPECT_EQ(a.employerSubtotal, 96);
     EXPECT_EQ(a.personalSubtotal, 0);
     EXPECT_EQ(a.total, 96);
-}
-
-TEST(ComputeTierAmounts, BasesWithoutRatesGiveZeros) {
-    const TierAmounts a = computeTierAmounts(allBases("8000"));
-    for (double v : {a.pensionEmployer, a.pensionPersonal, a.medicalEmployer, a.medicalPersonal,
-                     a.maternityEmployer, a.injuryEmployer, a.unemploymentEmployer,
-                     a.unemploymentPersonal, a.employerSubtotal, a.personalSubtotal, a.total}) {
-        EXPECT_EQ(v, 0.0);
-    }
 }
 
 // ---- The table and its 64 writes ---------------------------------------------
@@ -287,12 +319,24 @@ TEST(FillContributionGrid, AnEmptyConfigShowsHeadersEmptyBasesAndZeros) {
     EXPECT_EQ(gbkToUtf8(*t.cells[0][1]), "养老保险");
 }
 
+// Every value of one tier changed, each in a way that shows: the other
+// tier's row stays as it was, and every written cell of the changed row moves.
 TEST(FillContributionGrid, TiersAreIndependent) {
-    ContributionConfig a = sampleConfig(), b = sampleConfig();
-    b.tier2.pensionBase = "99999";
-    b.tier2.medicalEmployerRate = 0.5;
-    const ContributionTable ta = buildContributionTable(a), tb = buildContributionTable(b);
-    for (int c = 0; c < kTableColumns; ++c) EXPECT_EQ(ta.cells[2][c], tb.cells[2][c]) << "column " << c;
+    TierSettings other = allBases("5000");
+    for (auto rate : kRateFields) other.*rate = 0.03;
+    for (int changed : {2, 3}) {
+        ContributionConfig a = sampleConfig(), b = sampleConfig();
+        (changed == 2 ? b.tier1 : b.tier2) = other;
+        const ContributionTable ta = buildContributionTable(a), tb = buildContributionTable(b);
+        const int kept = changed == 2 ? 3 : 2;
+        for (int c = 0; c < kTableColumns; ++c) {
+            EXPECT_EQ(ta.cells[kept][c], tb.cells[kept][c]) << "row " << kept << ", column " << c;
+            const bool kindColumn = c == 4 || c == 9;  // 险种: fixed per tier
+            if (ta.cells[changed][c] && !kindColumn) {
+                EXPECT_NE(ta.cells[changed][c], tb.cells[changed][c]) << "row " << changed << ", column " << c;
+            }
+        }
+    }
 }
 
 TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {

@@ -38,6 +38,12 @@ struct TextCase {
     double expected;
 };
 
+std::string repeatedPair(const char* pair, size_t times) {
+    std::string out;
+    for (size_t k = 0; k < times; ++k) out += pair;
+    return out;
+}
+
 TEST(TextToNumber, Examples) {
     const TextCase cases[] = {
         {"", 0.0},
@@ -141,16 +147,39 @@ TEST(TextToNumber, PathologicalTexts) {
     for (const LongTextCase& c : cases) EXPECT_SAME_DOUBLE(c.expected, textToNumber(c.text), c.what);
 }
 
-TEST(TextToNumber, ArbitraryBytesStayInBounds) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> high(0x80, 0xFF), digitOrHigh(0, 3);
-    for (int round = 0; round < 50; ++round) {
-        std::string text(10239, '\0');
-        for (char& c : text) c = static_cast<char>(digitOrHigh(random) == 0 ? '0' + round % 10 : high(random));
-        // Exactly as long as the bytes: any read past the end is an error under the sanitizer.
-        const std::unique_ptr<char[]> exact(new char[text.size()]);
-        std::memcpy(exact.get(), text.data(), text.size());
-        EXPECT_FALSE(std::isnan(textToNumber(std::string_view(exact.get(), text.size())))) << "round " << round;
+// Texts that run to the very end of their view, after 10,000 bytes of
+// blanks: the byte after the view must never join the number. The view is
+// followed once by a digit and once by a letter, so that a read past its end
+// shows as a different value in either build (and as an error under the
+// sanitizer, where the view is exactly as long as its bytes).
+TEST(TextToNumber, ReadsNothingPastTheEndOfItsView) {
+    const TextCase endings[] = {
+        {"12", 12.0},
+        {"\xA3\xB1\xA3\xB2", 12.0},  // full-width 12
+        {"1.5", 1.5},
+        {"1.", 1.0},
+        {"2e", 2.0},
+        {"2e1", 20.0},
+        {"2e+", 2.0},
+        {"1\xA3", 1.0},              // a lone first byte at the end
+        {"1\xA3\xAE", 1.0},          // full-width point at the end
+        {"-", 0.0},
+    };
+    const std::string blanks[] = {std::string(10000, ' '), repeatedPair("\xA1\xA1", 5000)};
+    for (const std::string& lead : blanks) {
+        for (const TextCase& c : endings) {
+            const std::string text = lead + c.text;
+            const std::string what = (lead[0] == ' ' ? "spaces, then \"" : "ideographic spaces, then \"") +
+                                     std::string(c.text) + '"';
+            for (const char* after : {"7", "x"}) {
+                const std::string followed = text + after;
+                EXPECT_SAME_DOUBLE(c.expected, textToNumber(std::string_view(followed.data(), text.size())),
+                                   what + ", followed by " + after);
+            }
+            const std::unique_ptr<char[]> exact(new char[text.size()]);
+            std::memcpy(exact.get(), text.data(), text.size());
+            EXPECT_SAME_DOUBLE(c.expected, textToNumber(std::string_view(exact.get(), text.size())), what);
+        }
     }
 }
 
@@ -321,12 +350,11 @@ TEST(RoundToPlaces, Examples) {
         const double rounded = roundToPlaces(c.x, c.places);
         EXPECT_SAME_DOUBLE(c.expected, rounded, what);
         EXPECT_EQ(c.shown, numberToText(rounded)) << what;
+        // Places left out mean whole numbers.
+        if (c.places == 0) {
+            EXPECT_SAME_DOUBLE(c.expected, roundToPlaces(c.x), what + ", places left out");
+        }
     }
-}
-
-TEST(RoundToPlaces, DefaultIsWholeNumbers) {
-    EXPECT_SAME_DOUBLE(3.0, roundToPlaces(2.5), "2.5");
-    EXPECT_SAME_DOUBLE(-2.0, roundToPlaces(-2.4), "-2.4");
 }
 
 TEST(RoundToPlaces, NotANumberPassesUnchanged) {

@@ -416,9 +416,10 @@ TEST_F(ProfileReaders, PathsThatAreNoFileGiveNothing) {
     }
 }
 
-// Random files built from the bytes that matter to the rules. Natively this
-// only shows that odd input is handled safely (under the sanitizers); in the
-// Windows build the two readers must agree on every file.
+#ifdef _WIN32
+// Random files built from the bytes that matter to the rules: the two readers
+// must agree on every file. Only the Windows build has both; natively, odd
+// input is the fuzz target's work (profile_reader_fuzz).
 TEST_F(ProfileReaders, RandomFilesAgree) {
     const std::string pieces[] = {
         "[", "]", "=", " ", "\t", "\x1A", "\r", "\n", "\r\n", "\"", "'", ";", "s", "S", "k", "K", "x",
@@ -489,18 +490,16 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
         std::string path = temp.write("random" + std::to_string(i) + ".ini", file);
         for (const auto& query : queries) {
             std::string native = readProfileNative(query.first, query.second.c_str(), path.c_str());
-            EXPECT_LE(native.size(), 10239u);
-#ifdef _WIN32
             std::string win32 = readProfileWin32(query.first, query.second.c_str(), path.c_str());
             EXPECT_TRUE(native == win32) << "file " << show(file) << ", section \"" << query.first << "\", key "
                                          << show(query.second) << "\n  native " << show(native) << "\n  win32  "
                                          << show(win32);
-#endif
         }
         if (HasFailure())
             break;
     }
 }
+#endif
 
 // The native reader takes time in proportion to the file: 50 MB of short
 // lines, and one 50 MB line.

@@ -73,11 +73,12 @@ underValgrind() {
 
 echo "== valgrind: GoogleTest programs"
 # valgrind carries long double in 64 bits, not in the x87's 80 (a limit of its
-# emulation), so the test that shows the extended format changing cents
-# cannot pass under it. The sanitizer build and the Windows build run it.
+# emulation), so the tests that show the extended format changing cents
+# cannot pass under it. The sanitizer build and the Windows build run them.
 underValgrind numtext_test 0 "$build/tests/numtext_test" \
   --gtest_filter=-ExtendedPrecision.ChangesTheCentsOfSomeProducts
-underValgrind calc_test 0 "$build/tests/calc_test"
+underValgrind calc_test 0 "$build/tests/calc_test" \
+  --gtest_filter=-ContributionAmount.FormsTheProductInTheExtendedFormat
 underValgrind profile_test 0 "$build/tests/profile_test"
 underValgrind skin_format_test 0 "$build/tests/skinlib/skin_format_test"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the native build under AddressSanitizer and UBSan, a short
-# run of every fuzz target, then the 32-bit Windows build under Wine on a
-# virtual display.
+# Runs every test: the native build under AddressSanitizer and UBSan, the
+# native programs under valgrind and LeakSanitizer, a short run of every fuzz
+# target, then the 32-bit Windows build under Wine on a virtual display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -13,6 +13,11 @@ echo "== native build and tests (ASan, UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$JOBS"
 ctest --preset native -j "$JOBS"
+
+# About two minutes once built, three from nothing: valgrind sees reads of
+# uninitialised memory, which the sanitizer build does not look for.
+echo "== valgrind and LeakSanitizer"
+bash tools/memcheck.sh
 
 # A short run of every fuzz target (10 seconds each) on its seed corpus:
 # catches a target that no longer builds, a seed that now crashes, and the

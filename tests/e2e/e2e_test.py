@@ -40,6 +40,31 @@ def winpath(path: Path) -> str:
     return "Z:" + str(path).replace("/", "\\")
 
 
+# What the grid shows, stated here rather than asked of tarvesk-table (which
+# shares the loader, the reader and the arithmetic with the program). Rows of
+# tab-separated cells; a spacer or an unwritten cell is empty.
+HEADER_ROWS = [
+    "\t养老保险\t\t\t\t医疗\t保险\t\t\t\t生育\t\t\t工伤\t保险\t\t\t失业保险\t\t\t单位\t个人\t缴费",
+    "基数\t单位交\t个人交\t\t险种\t基数\t单位交\t个人交\t\t险种\t基数\t单位交\t\t基数\t单位交\t\t基数\t单位交\t个人交\t\t小计\t小计\t合计",
+]
+EXAMPLE_TIER1 = "6821\t1091.36\t545.68\t\t1\t6821\t613.89\t136.42\t\t1\t6821\t54.57\t\t6821\t27.28\t\t6821\t34.11\t34.11\t\t1821.21\t716.21\t2537.42"
+EXAMPLE_TIER2 = ("11761.50\t1881.84\t940.92\t\t2\t11761.50\t1058.53\t235.23\t\t1\t11761.50\t94.09\t\t11761.50\t47.05\t\t"
+                 "11761.50\t58.81\t58.81\t\t3140.32\t1234.96\t4375.28")
+# The example with a pension base of 8000 in tier 1 (ini_text(pension_base="8000")).
+PENSION_8000_TIER1 = "8000\t1280\t640\t\t1\t6821\t613.89\t136.42\t\t1\t6821\t54.57\t\t6821\t27.28\t\t6821\t34.11\t34.11\t\t2009.85\t810.53\t2820.38"
+# No file, or no key found: headers, empty bases and zeros.
+ZERO_TIER1 = "\t0\t0\t\t1\t\t0\t0\t\t1\t\t0\t\t\t0\t\t\t0\t0\t\t0\t0\t0"
+ZERO_TIER2 = ZERO_TIER1.replace("\t1\t", "\t2\t", 1)
+
+
+def table(tier1, tier2):
+    """The grid's text for the two tier rows, as the probe gives it."""
+    return "\n".join(HEADER_ROWS + [tier1, tier2]) + "\n"
+
+
+EXAMPLE_TABLE = table(EXAMPLE_TIER1, EXAMPLE_TIER2)
+ZERO_TABLE = table(ZERO_TIER1, ZERO_TIER2)
+
 _tables = {}
 
 
@@ -136,6 +161,15 @@ class Tarvesk:
         log = self.dir / "attach.log"
         return log.read_text().splitlines() if log.exists() else []
 
+    def show_log(self):
+        """What the stand-in saw of the main window's first show (see skin_spy.cpp)."""
+        log = self.dir / "show.log"
+        return log.read_text().splitlines() if log.exists() else []
+
+    def text_when_shown(self):
+        shown = self.dir / "shown.txt"
+        return shown.read_text(encoding="utf-8").replace("\r\n", "\n") + "\n" if shown.exists() else None
+
     def library_attributes(self):
         """The Windows attributes of the library file, as the program sees them."""
         return int(self.probe("attributes", winpath(self.dir / LIBRARY)).strip())
@@ -145,6 +179,16 @@ class Tarvesk:
 
     def wait_visible(self):
         return self.probe("wait", str(int(30 * SCALE))).strip()
+
+    def focus(self, expected):
+        """Where the focus is, waiting a while for `expected`: the program
+        handles the probe's input in its own time, later still under load."""
+        deadline = time.monotonic() + 5 * SCALE
+        while True:
+            focus = self.probe("focus").strip()
+            if focus == expected or time.monotonic() > deadline:
+                return focus
+            time.sleep(0.1)
 
     def text(self):
         return self.probe("text").replace("\r\n", "\n") + "\n"
@@ -171,12 +215,17 @@ class RunDirectoryTest(unittest.TestCase):
 
 class EndToEnd(RunDirectoryTest):
     def test_window_is_filled_before_it_is_first_visible(self):
+        # The recording stand-in is loaded by the skin step, before the first
+        # show, and watches the main window from inside the program: it saves
+        # the grid's text at the moment the window is about to become visible.
         t = self.run_tarvesk(EXAMPLE.read_bytes())
-        # The probe watches from before the start, so it sees the window's first visible moment.
-        probe("attributes", winpath(t.ini))  # the probe is up
-        probe.send("wait", int(30 * SCALE))
+        t.use_spy()
         t.start()
-        self.assertEqual(probe.answer(("wait",)).strip(), "filled")
+        t.wait_visible()
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual(t.show_log(), ["shown"], "not visible before the skin step, then shown once")
+        self.assertEqual(t.text_when_shown(), EXAMPLE_TABLE)
 
     def test_outer_size_and_centred_start(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
@@ -188,20 +237,16 @@ class EndToEnd(RunDirectoryTest):
         self.assertFalse(style & 0x00040000, "no sizing frame")
         self.assertTrue(style & 0x00020000, "a minimise box")
 
-    def test_grid_shows_what_tarvesk_table_prints(self):
+    def test_grid_shows_the_example_table(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
         t.wait_visible()
-        self.assertEqual(t.text(), expected_table(t.ini))
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        self.assertEqual(t.text(), expected_table(t.ini), "the same as tarvesk-table prints")
 
     def test_without_ini_the_table_shows_headers_and_zeros(self):
         t = self.run_tarvesk().start()
         t.wait_visible()
-        empty = t.dir / "empty.ini"
-        empty.write_bytes(b"")
-        expected = expected_table(empty)
-        empty.unlink()
-        self.assertEqual(t.text(), expected)
-        self.assertEqual(t.cell(2, 22), "0")
+        self.assertEqual(t.text(), ZERO_TABLE)
 
     def test_refresh_button_shows_the_edited_file_and_keeps_typed_spacer_text(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
@@ -211,32 +256,35 @@ class EndToEnd(RunDirectoryTest):
         t.probe("type", "备注")
         t.probe("double-click", "2", "1")          # a written cell
         t.probe("type", "x")
-        t.ini.write_bytes(ini_text(pension_base="8000"))
+        # Saved the way many editors save: a new file moved over the old one.
+        saved = t.dir / "new.ini"
+        saved.write_bytes(ini_text(pension_base="8000"))
+        os.replace(saved, t.ini)
         t.probe("click-button")
         time.sleep(0.3 * SCALE)
         self.assertEqual(t.cell(2, 0), "8000")
         self.assertEqual(t.cell(2, 1), "1280")
         self.assertEqual(t.cell(2, 3), "备注")
-        self.assertEqual(t.text(), expected_table(t.ini).replace("\t\t1\t", "\t备注\t1\t", 1))
+        self.assertEqual(t.text(), table(PENSION_8000_TIER1.replace("\t\t1\t", "\t备注\t1\t", 1), EXAMPLE_TIER2))
 
     def test_enter_moves_the_focus_and_never_refreshes(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
         t.wait_visible()
         before = t.text()
         t.probe("key", "tab", "shift")
-        self.assertEqual(t.probe("focus").strip(), "button")
+        self.assertEqual(t.focus("button"), "button")
         t.ini.write_bytes(ini_text(pension_base="8000"))
         t.probe("key", "enter")
-        self.assertEqual(t.probe("focus").strip(), "grid")
+        self.assertEqual(t.focus("grid"), "grid")
         t.probe("key", "enter")
-        self.assertEqual(t.probe("focus").strip(), "button", "Enter on the grid starts no edit")
+        self.assertEqual(t.focus("button"), "button", "Enter on the grid starts no edit")
         self.assertEqual(t.text(), before)
 
     def test_esc_ends_the_program_with_exit_code_0_even_during_an_edit(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
         t.wait_visible()
         t.probe("double-click", "2", "5")
-        self.assertEqual(t.probe("focus").strip(), "editor")
+        self.assertEqual(t.focus("editor"), "editor")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
@@ -314,10 +362,12 @@ class SkinStep(RunDirectoryTest):
         t.use_spy()
         t.start(env={"TARVESK_RELAY_SKINS": "all"})
         t.wait_visible()
-        self.assertEqual(t.text(), expected_table(t.ini))
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        # The skin given last is the program's own, skin 11.
+        self.assertEqual(t.probe("pixel", 2, 2).strip(), skin_colour(11, "window.face"), "skin 11's window face")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
-        self.assertEqual(len(t.attach_log()), 1, t.attach_log())
+        self.assertEqual(t.attach_log()[1:], ["applied %d" % n for n in range(1, 34)] + ["applied given"])
 
     def assert_fatal_error_before_any_window(self, t):
         t.start()
@@ -342,15 +392,26 @@ class SkinStep(RunDirectoryTest):
                 after = (t.dir / LIBRARY).is_dir() or (t.dir / LIBRARY).read_bytes()
                 self.assertEqual(after, before, "the entry is left as it was")
 
+
+class Mounts(RunDirectoryTest):
+    """The run directory on a small tmpfs: read-only, or too small for the
+    library. Making a mount needs root; elsewhere these tests are skipped, and
+    the run says so."""
+
+    assert_fatal_error_before_any_window = SkinStep.assert_fatal_error_before_any_window
+
     def mount_run_directory(self, t, size):
         """Moves the run directory onto a small tmpfs of `size` bytes."""
         staging = Path(tempfile.mkdtemp(prefix="tarvesk-stage-"))
         self.addCleanup(shutil.rmtree, staging, True)
         for name in ("Tarvesk.exe", "Tarvesk.ini"):
             shutil.copy(t.dir / name, staging / name)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tarvesk", str(t.dir)],
-                          capture_output=True).returncode != 0:
-            self.skipTest("no mount can be made here")
+        mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tarvesk", str(t.dir)],
+                               capture_output=True)
+        if mount.returncode != 0:
+            if os.geteuid() == 0:
+                self.fail("root cannot mount a tmpfs here: %s" % mount.stderr.decode(errors="replace").strip())
+            self.skipTest("needs root to mount a tmpfs")
         self.addCleanup(subprocess.run, ["umount", "-l", str(t.dir)], capture_output=True)
         for name in ("Tarvesk.exe", "Tarvesk.ini"):
             shutil.copy(staging / name, t.dir / name)
@@ -384,17 +445,14 @@ class Faults(RunDirectoryTest):
 
     def setUp(self):
         self.t = self.run_tarvesk(EXAMPLE.read_bytes())
-        # What no file gives: every value empty, as an empty file gives them.
-        self.missing = self.t.dir / "empty.ini"
-        self.missing.write_bytes(b"")
 
     def start(self, **kwargs):
         self.t.start(**kwargs)
         self.assertEqual(self.t.wait_visible(), "filled")
 
-    def refresh_shows(self, ini_of_expected):
+    def refresh_shows(self, expected):
         self.t.probe("refresh", 1)
-        self.assertEqual(self.t.text(), expected_table(ini_of_expected))
+        self.assertEqual(self.t.text(), expected)
 
     def close_with_ini(self, content):
         """Closes the program and checks that it left Tarvesk.ini as `content`."""
@@ -406,42 +464,44 @@ class Faults(RunDirectoryTest):
         self.start()
         saved = self.t.ini.read_bytes()
         self.t.ini.unlink()
-        self.refresh_shows(self.missing)
+        self.refresh_shows(ZERO_TABLE)
         self.assertEqual(self.t.cell(2, 0), "", "every value empty")
         self.t.ini.write_bytes(saved)
-        self.refresh_shows(self.t.ini)
+        self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(saved)
-
-    def test_ini_replaced_while_running(self):
-        self.start()
-        replacement = self.t.dir / "new.ini"
-        replacement.write_bytes(ini_text(pension_base="9000", pension_rate="0.15"))
-        os.replace(replacement, self.t.ini)
-        self.refresh_shows(self.t.ini)
-        self.assertEqual(self.t.cell(2, 1), "1350")
-        self.close_with_ini(ini_text(pension_base="9000", pension_rate="0.15"))
 
     def test_hostile_files(self):
         example = EXAMPLE.read_bytes()
         text = example.decode("gbk")
+        # name: (content, tier 1 row, tier 2 row)
         cases = {
-            "50 MB of comments after the keys": example + (b";" + b"x" * 97 + b"\r\n") * ((50 << 20) // 100),
-            "a value of 20,000 bytes": example.replace(b"=6821", b"=" + b"6" * 20000, 1),
-            "NUL bytes and invalid GBK in values": example.replace(b"=0.16", b"=0.1\x006", 1)
-                                                          .replace(b"=0.08", b"=\xd1\r\n", 1),
-            "UTF-8": text.encode("utf-8"),
-            "UTF-8 with a BOM": b"\xef\xbb\xbf" + text.encode("utf-8"),
-            "UTF-16": b"\xff\xfe" + text.encode("utf-16-le"),
+            "50 MB of comments after the keys":
+                (example + (b";" + b"x" * 97 + b"\r\n") * ((50 << 20) // 100), EXAMPLE_TIER1, EXAMPLE_TIER2),
+            # Its first 10,239 bytes: a base too large for a double, so the amounts are infinite.
+            "a value of 20,000 bytes":
+                (example.replace(b"=6821", b"=" + b"6" * 20000, 1),
+                 "6" * 10239 + "\t1.#INF\t1.#INF" + EXAMPLE_TIER1[EXAMPLE_TIER1.index("\t\t1\t"):EXAMPLE_TIER1.index("\t\t1821.21")]
+                 + "\t\t1.#INF\t1.#INF\t1.#INF", EXAMPLE_TIER2),
+            # A NUL ends the value (0.1); a lone lead byte is no number (0).
+            "NUL bytes and invalid GBK in values":
+                (example.replace(b"=0.16", b"=0.1\x006", 1).replace(b"=0.08", b"=\xd1\r\n", 1),
+                 EXAMPLE_TIER1.replace("1091.36\t545.68", "682.1\t0").replace("1821.21\t716.21\t2537.42",
+                                                                                  "1411.95\t170.53\t1582.48"),
+                 EXAMPLE_TIER2),
+            # Without a mark, UTF-8 names match no GBK name.
+            "UTF-8": (text.encode("utf-8"), ZERO_TIER1, ZERO_TIER2),
+            # With a mark, the file is decoded.
+            "UTF-8 with a BOM": (b"\xef\xbb\xbf" + text.encode("utf-8"), EXAMPLE_TIER1, EXAMPLE_TIER2),
+            "UTF-16": (b"\xff\xfe" + text.encode("utf-16-le"), EXAMPLE_TIER1, EXAMPLE_TIER2),
         }
         self.start()
-        for name, content in cases.items():
+        for name, (content, tier1, tier2) in cases.items():
             with self.subTest(name):
                 self.t.ini.write_bytes(content)
-                self.refresh_shows(self.t.ini)
-                if name == "a value of 20,000 bytes":
-                    self.assertEqual(self.t.cell(2, 0), "6" * 10239, "its first 10,239 bytes")
+                self.t.probe("refresh", 1)
+                self.assertEqual(self.t.text(), table(tier1, tier2))
                 self.assertEqual(self.t.ini.read_bytes(), content, "the file is never changed")
-        self.close_with_ini(cases["UTF-16"])
+        self.close_with_ini(cases["UTF-16"][0])
 
     def test_ini_held_open_without_sharing(self):
         self.start()
@@ -450,31 +510,39 @@ class Faults(RunDirectoryTest):
         self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), b"held")
-        self.refresh_shows(self.missing)
+        self.refresh_shows(ZERO_TABLE)
         holder.kill()
         holder.wait()
         time.sleep(0.5 * SCALE)  # the holder's handle goes with its process
-        self.refresh_shows(self.t.ini)
+        self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(EXAMPLE.read_bytes())
 
     def test_a_thousand_refreshes_give_the_same_texts_and_no_growth(self):
+        # The file changes between batches, so that a refresh that reads
+        # nothing shows. Memory is the private commit (PagefileUsage): Wine
+        # reports PrivateUsage as 0 whatever the program holds.
+        contents = [(ini_text(pension_base="8000"), table(PENSION_8000_TIER1, EXAMPLE_TIER2)),
+                    (EXAMPLE.read_bytes(), EXAMPLE_TABLE)]
         self.start()
-        expected = expected_table(self.t.ini)
         self.t.probe("refresh", 100)  # warm: caches and the heap settle
         before = int(self.t.probe("memory"))
-        for _ in range(10):
+        self.assertGreater(before, 0, "a reading of 0 measures nothing")
+        for batch in range(10):
+            content, expected = contents[batch % 2]
+            self.t.ini.write_bytes(content)
             self.t.probe("refresh", 100, timeout=300)
-            self.assertEqual(self.t.text(), expected)
-        growth = int(self.t.probe("memory")) - before
-        self.assertLess(growth, 256 * 1024, "private bytes grew by %d over 1,000 refreshes" % growth)
-        self.close_with_ini(EXAMPLE.read_bytes())
+            self.assertEqual(self.t.text(), expected, "after batch %d" % (batch + 1))
+        after = int(self.t.probe("memory"))
+        print("\nprivate commit: %d bytes before, %d after 1,000 refreshes" % (before, after), file=sys.stderr)
+        self.assertLess(after - before, 256 * 1024, "the private commit grew from %d to %d bytes" % (before, after))
+        self.close_with_ini(contents[1][0])
 
     def test_start_from_another_working_directory(self):
         elsewhere = Path(tempfile.mkdtemp(prefix="tarvesk-cwd-"))
         self.addCleanup(shutil.rmtree, elsewhere, True)
         (elsewhere / "Tarvesk.ini").write_bytes(ini_text(pension_base="1"))  # a decoy
         self.start(cwd=elsewhere)
-        self.assertEqual(self.t.text(), expected_table(self.t.ini))
+        self.assertEqual(self.t.text(), EXAMPLE_TABLE)
         self.assertTrue((self.t.dir / LIBRARY).exists())
         self.assertEqual(sorted(p.name for p in elsewhere.iterdir()), ["Tarvesk.ini"])
         self.close_with_ini(EXAMPLE.read_bytes())
@@ -505,7 +573,7 @@ class SafeStart(RunDirectoryTest):
         # anywhere else), so the library cannot be put there; stand-ins wait
         # on the search path and in the folder the program is started from.
         t = self.run_tarvesk(EXAMPLE.read_bytes())
-        SkinStep.mount_run_directory(self, t, 8 << 20)
+        Mounts.mount_run_directory(self, t, 8 << 20)
         subprocess.run(["mount", "-o", "remount,ro", str(t.dir)], check=True)
         planted = Path(tempfile.mkdtemp(prefix="tarvesk-planted-"))
         self.addCleanup(shutil.rmtree, planted, True)
@@ -655,4 +723,7 @@ if __name__ == "__main__":
     # they would keep the probe's captured output open.
     subprocess.run(["wineserver", "-p"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineboot"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    unittest.main(verbosity=2)
+    result = unittest.main(verbosity=2, exit=False).result
+    # A run that skipped a test exits 77, which ctest shows as "Skipped"
+    # rather than "Passed".
+    sys.exit(1 if not result.wasSuccessful() else 77 if result.skipped else 0)

@@ -21,7 +21,7 @@
 //   probe refresh N          runs the refresh N times, as clicks of the button
 //                            do (WM_COMMAND with BN_CLICKED, sent: each waits
 //                            for its refresh to end)
-//   probe memory             the program's private bytes
+//   probe memory             the program's private commit in bytes (PagefileUsage)
 //   probe count-windows      how many visible Tarvesk main windows there are
 //   probe close-all          asks every Tarvesk main window to close (WM_CLOSE)
 //   probe foreign-pointers   sends the grid's three messages that carry a
@@ -317,12 +317,12 @@ static int runCommand(int argc, wchar_t** argv) {
         DWORD pid = 0;
         GetWindowThreadProcessId(main, &pid);
         const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        // PagefileUsage, the private commit: Wine leaves PrivateUsage of the
+        // extended counters at 0, but keeps this one.
+        PROCESS_MEMORY_COUNTERS counters = {};
         counters.cb = sizeof counters;
-        if (!process || !GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                              sizeof counters))
-            return 1;
-        std::printf("%lu\n", static_cast<unsigned long>(counters.PrivateUsage));
+        if (!process || !GetProcessMemoryInfo(process, &counters, sizeof counters)) return 1;
+        std::printf("%lu\n", static_cast<unsigned long>(counters.PagefileUsage));
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
         // The grid's private messages, numbered as shell/grid.h numbers them.

@@ -7,8 +7,14 @@
 //
 // With TARVESK_RELAY_SKINS set, it passes skins on to the real library,
 // real_SkinH_EL.dll beside it: "all" applies every carried skin, 1 to 33, in
-// turn and then the one it was given; a number N applies skin N instead. A
-// skin that the real library refuses adds "refused <n>" to the log.
+// turn and then the one it was given; a number N applies skin N instead. Each
+// skin adds "applied <n>" (or "applied given") to the log when the real
+// library takes it, and "refused <n>" when it refuses it.
+//
+// The first call also watches the main window of its thread (a WH_CALLWNDPROC
+// hook): show.log gets "visible at the skin step" when the window is visible
+// already, and "shown" when it is about to become visible for the first time,
+// with the grid's whole text at that moment saved as shown.txt (UTF-8).
 //
 // Built a second time with SPY_WITHOUT_ATTACH: a valid library that lacks
 // SkinH_AttachRes.
@@ -57,14 +63,87 @@ void relay(const void* given, int32_t size) {
         const HGLOBAL bytes = found ? LoadResource(nullptr, found) : nullptr;
         if (!bytes || attach(LockResource(bytes), static_cast<int32_t>(SizeofResource(nullptr, found)), "", 0, 0, 0))
             appendLog("refused " + std::to_string(number));
+        else
+            appendLog("applied " + std::to_string(number));
     };
     if (std::strcmp(setting, "all") == 0) {
         for (int number = 1; number <= 33; ++number) apply(number);
-        if (attach(given, size, "", 0, 0, 0)) appendLog("refused given");
+        appendLog(attach(given, size, "", 0, 0, 0) ? "refused given" : "applied given");
     } else {
         apply(std::atoi(setting));
     }
     // The real library stays loaded: its windows' procedures live in it.
+}
+
+// ---- The main window's first show ------------------------------------------
+
+void appendShowLog(const std::string& line) {
+    if (FILE* log = std::fopen((programFolder() + "show.log").c_str(), "ab")) {
+        std::fputs((line + "\n").c_str(), log);
+        std::fclose(log);
+    }
+}
+
+bool isMainWindow(HWND hwnd) {
+    wchar_t name[64] = {};
+    return GetClassNameW(hwnd, name, 64) && lstrcmpW(name, L"TarveskMainWindow") == 0;
+}
+
+BOOL CALLBACK findGrid(HWND hwnd, LPARAM found) {
+    wchar_t name[64] = {};
+    if (GetClassNameW(hwnd, name, 64) && lstrcmpW(name, L"TarveskGrid") == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void recordFirstShow(HWND main) {
+    static bool recorded = false;
+    if (recorded) return;
+    recorded = true;
+    appendShowLog("shown");
+    HWND grid = nullptr;
+    EnumChildWindows(main, findGrid, reinterpret_cast<LPARAM>(&grid));
+    std::wstring text;
+    if (grid) {
+        text.resize(static_cast<size_t>(SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0)) + 1);
+        text.resize(static_cast<size_t>(SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
+    }
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                        &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr)));
+    if (FILE* out = std::fopen((programFolder() + "shown.txt").c_str(), "wb")) {
+        std::fwrite(utf8.data(), 1, utf8.size(), out);
+        std::fclose(out);
+    }
+}
+
+// Called before each message sent to a window of this thread. A window
+// becomes visible through WM_SHOWWINDOW (ShowWindow, WS_VISIBLE at creation)
+// or through SetWindowPos with SWP_SHOWWINDOW.
+LRESULT CALLBACK watchShow(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && isMainWindow(m->hwnd) && !IsWindowVisible(m->hwnd)) {
+        const bool showing = (m->message == WM_SHOWWINDOW && m->wParam) ||
+                             (m->message == WM_WINDOWPOSCHANGING &&
+                              (reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_SHOWWINDOW));
+        if (showing) recordFirstShow(m->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CALLBACK checkVisible(HWND hwnd, LPARAM) {
+    if (isMainWindow(hwnd) && IsWindowVisible(hwnd)) appendShowLog("visible at the skin step");
+    return TRUE;
+}
+
+void watchTheFirstShow() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    EnumThreadWindows(GetCurrentThreadId(), checkVisible, 0);
+    if (!SetWindowsHookExW(WH_CALLWNDPROC, watchShow, nullptr, GetCurrentThreadId())) appendShowLog("no hook");
 }
 
 }  // namespace
@@ -88,6 +167,7 @@ extern "C" __declspec(dllexport) int32_t WINAPI SkinH_AttachRes(const void* skin
             std::fclose(out);
         }
     }
+    watchTheFirstShow();
     relay(skin, size);
     return 0;
 }

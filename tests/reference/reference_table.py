@@ -6,7 +6,8 @@ that the rules give for each, and compares it with what `tarvesk-table
 --json` prints. The model shares no code with the program: every rounding
 step is spelt out on Fractions.
 
-usage: reference_table.py TARVESK_TABLE [COUNT] [SEED]
+usage: reference_table.py [--wine] TARVESK_TABLE [COUNT] [SEED]
+With --wine, TARVESK_TABLE is the Windows build, run under Wine.
 """
 import json
 import math
@@ -170,11 +171,26 @@ def random_rate(rng):
         return rng.choice(common)
     return "0.%0*d" % (rng.randint(2, 5), rng.randint(0, 99999) % (10 ** rng.randint(2, 5)))
 
-def random_config(rng):
+# Bases and rates whose product lands on the other side of the half cent
+# when it is formed in plain double instead of the extended format, with the
+# cents that the rules give.
+SENSITIVE = [("13663.75", "0.02", "273.27"), ("39075", "0.007", "273.52"), ("6139", "0.075", "460.42"),
+             ("24562.60", "0.075", "1842.19"), ("3807", "0.105", "399.74"), ("35105", "0.105", "3686.02"),
+             ("18457", "0.015", "276.86")]
+
+def random_config(rng, case):
     config = {}
     for tier in ("一档", "二档"):
         config[tier + "基数"] = {k: random_base(rng) for k in BASES if rng.random() > 0.03}
         config[tier + "费率"] = {k: random_rate(rng) for k in RATES if rng.random() > 0.03}
+    # The first files hold each sensitive product once, in the pension's
+    # employer amount of tier 1; later ones hold one in a random place.
+    if case < len(SENSITIVE) or rng.random() < 0.3:
+        base, rate, _ = SENSITIVE[case] if case < len(SENSITIVE) else rng.choice(SENSITIVE)
+        rate_key, base_key = AMOUNTS[0] if case < len(SENSITIVE) else rng.choice(AMOUNTS)
+        tier = "一档" if case < len(SENSITIVE) else rng.choice(("一档", "二档"))
+        config[tier + "基数"][base_key] = base
+        config[tier + "费率"][rate_key] = rate
     return config
 
 def ini_bytes(config):
@@ -185,18 +201,28 @@ def ini_bytes(config):
     return ("\r\n".join(lines) + "\r\n").encode("gbk")
 
 def main():
-    tool = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261212
+    args = sys.argv[1:]
+    wine = args[:1] == ["--wine"]
+    if wine:
+        del args[0]
+    tool = args[0]
+    count = int(args[1]) if len(args) > 1 else 300
+    seed = int(args[2]) if len(args) > 2 else 20261212
     rng = random.Random(seed)
     failures = 0
+    # The model's own answer for the sensitive products, before any file.
+    for base, rate, shown in SENSITIVE:
+        model = number_to_text(round_to_places(ext_mul(text_to_number(base), text_to_number(rate)), 2))
+        if model != shown:
+            failures += 1
+            print("model: %s x %s gives %s, expected %s" % (base, rate, model, shown))
     with tempfile.TemporaryDirectory() as tmp:
         path = Path(tmp) / "Tarvesk.ini"
         for case in range(count):
-            config = random_config(rng)
+            config = random_config(rng, case)
             path.write_bytes(ini_bytes(config))
-            actual = json.loads(subprocess.run([tool, "--json", str(path)], check=True,
-                                               capture_output=True).stdout.decode("utf-8"))
+            actual = json.loads(subprocess.run((["wine"] if wine else []) + [tool, "--json", str(path)], check=True,
+                                               capture_output=True, timeout=120).stdout.decode("utf-8"))
             expected = expected_table(config)
             for r in range(4):
                 for c in range(23):
