@@ -5,6 +5,13 @@
 bool readWholeFile(const char* path, std::string& bytes) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
+    // Room for the whole file first: grown chunk by chunk, a file of many
+    // megabytes was copied and its new pages faulted in several times over.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0) bytes.reserve(bytes.size() + static_cast<std::size_t>(size));
+        std::rewind(f);
+    }
     // Appended from a stack buffer: growing the string by a chunk and
     // shrinking it again would clear the chunk's bytes on every read.
     char chunk[16384];
