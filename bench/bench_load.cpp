@@ -3,7 +3,9 @@
 //
 //   bench_load [FILE]     (default: examples/Tarvesk.ini)
 //
-// Prints the median time of each over 15 rounds and their ratio.
+// Prints the median time of each over 15 rounds and their ratio. A round
+// repeats the work over about 1.5 MB of reads (2,000 times for the example
+// file, once for a file of many megabytes).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,16 +19,16 @@
 namespace {
 
 constexpr int kRounds = 15;
-constexpr int kIterations = 2000;
+constexpr size_t kBytesPerRound = 2000 * 785;
 
 template <typename F>
-double medianNanoseconds(F&& work) {
+double medianNanoseconds(int iterations, F&& work) {
     std::vector<double> rounds;
     for (int r = 0; r < kRounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kIterations; ++i) work();
+        for (int i = 0; i < iterations; ++i) work();
         const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-        rounds.push_back(elapsed.count() / kIterations);
+        rounds.push_back(elapsed.count() / iterations);
     }
     std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
     return rounds[kRounds / 2];
@@ -47,25 +49,27 @@ size_t readWholeFile(const char* path) {
 int main(int argc, char** argv) {
     ext::resetFloatingPointUnit();
     const char* path = argc > 1 ? argv[1] : "examples/Tarvesk.ini";
-    if (readWholeFile(path) == 0) {
+    const size_t size = readWholeFile(path);
+    if (size == 0) {
         std::fprintf(stderr, "bench_load: cannot read '%s'\n", path);
         return 1;
     }
+    const int iterations = static_cast<int>(std::max<size_t>(1, kBytesPerRound / size));
     const ConfigSource source{path, readProfileNative};
 
     volatile size_t sink = 0;
-    const double floor = medianNanoseconds([&] {
+    const double floor = medianNanoseconds(iterations, [&] {
         for (int i = 0; i < 26; ++i) sink = sink + readWholeFile(path);
     });
-    const double load = medianNanoseconds([&] {
+    const double load = medianNanoseconds(iterations, [&] {
         ContributionConfig config;
         loadContributionConfig(config, source);
         sink = sink + buildContributionTable(config).cells[3][22]->size();
     });
 
-    std::printf("file: %s\n", path);
-    std::printf("26 reads of the file      %10.0f ns  (median of %d rounds)\n", floor, kRounds);
-    std::printf("load + table build        %10.0f ns\n", load);
-    std::printf("ratio load / 26 reads     %10.2f   (target <= 1.5)\n", load / floor);
+    std::printf("file: %s, %zu bytes\n", path, size);
+    std::printf("26 reads of the file      %12.0f ns  (median of %d rounds of %d)\n", floor, kRounds, iterations);
+    std::printf("load + table build        %12.0f ns\n", load);
+    std::printf("ratio load / 26 reads     %12.2f   (target <= 1.25)\n", load / floor);
     return 0;
 }

@@ -1,13 +1,21 @@
 // A refresh in the real window, against its floor: the 26 platform lookups.
 //
 //   bench_refresh.exe [FILE]     (default: Tarvesk.ini in the current folder)
+//   bench_refresh.exe FILE --lookups-only
 //
-// Shows a window with the grid, then takes the median over 15 rounds of
-//   - 26 GetPrivateProfileStringA lookups of the configuration's keys, and
-//   - a whole refresh: the same 26 lookups, the 64 writes into the grid and
-//     their repaints (each write repaints its cell at once),
-// and prints both, their ratio, and the slowest refresh against one 60 Hz
-// frame. Run it under Wine on the display that the program would use.
+// The second form times the 26 lookups alone, for a large file: the first
+// time, and the median of 5 more.
+//
+// Shows a window with the grid, then takes
+//   - the median over 15 rounds of 26 GetPrivateProfileStringA lookups of the
+//     configuration's keys: the floor;
+//   - 1,000 whole refreshes, each timed alone: the same 26 lookups, the 64
+//     writes into the grid and their repaints (each write repaints its cell
+//     at once); their median and the slowest of them;
+//   - the median over 15 rounds of a refresh while the window is hidden,
+//     when a write draws nothing: what the refresh costs apart from painting;
+// and prints each against its baseline and one 60 Hz frame. Run it under
+// Wine on the display that the program would use.
 #include <windows.h>
 
 #include <algorithm>
@@ -26,27 +34,29 @@ namespace {
 
 constexpr int kRounds = 15;
 constexpr int kIterations = 40;
+constexpr int kSingleRefreshes = 1000;
 
-struct Timing {
-    double median;  // ms per iteration, median of the rounds
-    double slowest; // ms, the slowest single iteration seen
-};
-
+// ms per iteration, median of the rounds
 template <typename F>
-Timing measure(F&& work) {
+double measure(F&& work) {
     std::vector<double> rounds;
-    double slowest = 0;
     for (int r = 0; r < kRounds; ++r) {
         const double start = nowMs();
-        for (int i = 0; i < kIterations; ++i) {
-            const double t0 = nowMs();
-            work();
-            slowest = std::max(slowest, nowMs() - t0);
-        }
+        for (int i = 0; i < kIterations; ++i) work();
         rounds.push_back((nowMs() - start) / kIterations);
     }
     std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
-    return {rounds[kRounds / 2], slowest};
+    return rounds[kRounds / 2];
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+DWORD fileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 }
 
 void pumpMessages() {
@@ -62,6 +72,22 @@ int main(int argc, char** argv) {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::fprintf(stderr, "bench_refresh: cannot find '%s'\n", path.c_str());
         return 1;
+    }
+    if (argc > 2 && std::string(argv[2]) == "--lookups-only") {
+        volatile size_t bytes = 0;
+        std::vector<double> times;
+        for (int i = 0; i < 6; ++i) {
+            const double t0 = nowMs();
+            for (const ConfigKey& key : configKeys())
+                bytes = bytes + readProfileWin32(key.section, key.key, path.c_str()).size();
+            times.push_back(nowMs() - t0);
+        }
+        const double first = times.front();
+        times.erase(times.begin());
+        std::printf("file: %s, %lu bytes\n", path.c_str(), static_cast<unsigned long>(fileSize(path)));
+        std::printf("26 platform lookups, the first time %10.1f ms\n", first);
+        std::printf("26 platform lookups, again          %10.1f ms  (median of 5)\n", median(times));
+        return 0;
     }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerGridClass(instance);
@@ -85,20 +111,42 @@ int main(int argc, char** argv) {
     pumpMessages();
 
     volatile size_t bytes = 0;
-    const Timing lookups = measure([&] {
+    const double lookups = measure([&] {
         for (const ConfigKey& key : configKeys()) bytes = bytes + readProfileWin32(key.section, key.key, path.c_str()).size();
     });
-    const Timing refresh = measure([&] {
+    // Each refresh alone, as a click of the button runs it; the messages that
+    // a click would leave are handled between two of them.
+    std::vector<double> singles;
+    for (int i = 0; i < kSingleRefreshes; ++i) {
+        const double t0 = nowMs();
+        loadContributionConfig(config, source);
+        fillContributionGrid(sink, config);
+        singles.push_back(nowMs() - t0);
+        pumpMessages();
+    }
+    const double refresh = median(singles);
+    const double slowest = *std::max_element(singles.begin(), singles.end());
+
+    ShowWindow(frame, SW_HIDE);
+    pumpMessages();
+    const double hidden = measure([&] {
         loadContributionConfig(config, source);
         fillContributionGrid(sink, config);
     });
 
     std::printf("file: %s\n", path.c_str());
-    std::printf("26 platform lookups        %8.3f ms  (median of %d rounds of %d)\n", lookups.median, kRounds,
+    std::printf("26 platform lookups        %8.3f ms  (median of %d rounds of %d)\n", lookups, kRounds,
                 kIterations);
-    std::printf("refresh: lookups + 64 writes and repaints %8.3f ms\n", refresh.median);
-    std::printf("ratio refresh / lookups    %8.2f\n", refresh.median / lookups.median);
-    std::printf("slowest refresh            %8.3f ms  (one 60 Hz frame: 16.7 ms)\n", refresh.slowest);
+    std::printf("refresh: lookups + 64 writes and repaints %8.3f ms  (median of %d refreshes)\n", refresh,
+                kSingleRefreshes);
+    std::printf("ratio refresh / lookups    %8.2f   (target <= 2)\n", refresh / lookups);
+    std::printf("slowest of %d refreshes %8.3f ms\n", kSingleRefreshes, slowest);
+    std::printf("ratio slowest / median     %8.2f   (target <= 3)\n", slowest / refresh);
+    std::printf("refresh, window hidden     %8.3f ms  (median of %d rounds of %d: no painting)\n", hidden,
+                kRounds, kIterations);
+    std::printf("painting's share           %8.3f ms  (%.0f %% of the refresh)\n", refresh - hidden,
+                100.0 * (refresh - hidden) / refresh);
+    std::printf("one 60 Hz frame              16.667 ms\n");
     DestroyWindow(frame);
     return 0;
 }

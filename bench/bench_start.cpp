@@ -1,12 +1,14 @@
 // Start-up: the time from CreateProcess to the first visible top-level window
-// of the new process, for Tarvesk.exe against a minimal Win32 program that
-// shows a window of the same size. The two are started in turn, so both see
-// the same machine.
+// of the new process, for each program against the first one, the baseline.
+// The programs are started in turn in every round, so all see the same
+// machine.
 //
-//   bench_start.exe TARVESK.EXE MINIMAL.EXE [ROUNDS]     (default 15 rounds)
+//   bench_start.exe ROUNDS "LABEL=PROGRAM.EXE" ...     (the first is the baseline)
 //
 // Each program runs in its own folder (Tarvesk.exe reads Tarvesk.ini there)
-// and is closed with WM_CLOSE once its window is seen.
+// and is closed with WM_CLOSE once its window is seen. One start of each
+// before the rounds warms the file cache, and writes SkinH_EL.dll beside a
+// Tarvesk.exe that has none, as every start after the first finds it.
 #include <windows.h>
 
 #include <algorithm>
@@ -77,27 +79,37 @@ double median(std::vector<double> values) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_start TARVESK.EXE MINIMAL.EXE [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_start ROUNDS \"LABEL=BASELINE.EXE\" \"LABEL=PROGRAM.EXE\" ...\n");
         return 2;
     }
-    const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 15;
-    std::vector<double> program, minimal;
-    timeToVisibleWindow(argv[1]);  // warm the file cache for both
-    timeToVisibleWindow(argv[2]);
-    for (int r = 0; r < rounds; ++r) {
-        const double a = timeToVisibleWindow(argv[1]);
-        const double b = timeToVisibleWindow(argv[2]);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "bench_start: a program did not show its window\n");
-            return 1;
-        }
-        program.push_back(a);
-        minimal.push_back(b);
+    const int rounds = std::max(1, _wtoi(argv[1]));
+    std::vector<std::wstring> labels, programs;
+    for (int i = 2; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        const size_t cut = arg.find(L'=');
+        labels.push_back(cut == std::wstring::npos ? arg : arg.substr(0, cut));
+        programs.push_back(cut == std::wstring::npos ? arg : arg.substr(cut + 1));
     }
-    const double p = median(program), m = median(minimal);
+    for (const std::wstring& program : programs) timeToVisibleWindow(program);
+    std::vector<std::vector<double>> times(programs.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const double t = timeToVisibleWindow(programs[p]);
+            if (t < 0) {
+                std::fprintf(stderr, "bench_start: %ls did not show its window\n", programs[p].c_str());
+                return 1;
+            }
+            times[p].push_back(t);
+        }
+    }
     std::printf("start to visible window, median of %d runs each\n", rounds);
-    std::printf("Tarvesk.exe           %8.1f ms\n", p);
-    std::printf("minimal window        %8.1f ms\n", m);
-    std::printf("ratio                 %8.2f   (target <= 1.1)\n", p / m);
+    const double baseline = median(times[0]);
+    for (size_t p = 0; p < programs.size(); ++p) {
+        const double m = median(times[p]);
+        if (p == 0)
+            std::printf("%-44ls %8.1f ms   (baseline)\n", labels[p].c_str(), m);
+        else
+            std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, m / baseline);
+    }
     return 0;
 }

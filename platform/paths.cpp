@@ -137,7 +137,26 @@ bool readWholeFile(const char* path, std::string& bytes) {
     // shrinking it again would clear the chunk's bytes on every read.
     char chunk[16384];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    bool sized = false;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        // A file larger than one chunk gets room for all of it at once:
+        // grown chunk by chunk, a file of many megabytes was copied and its
+        // new pages faulted in several times over. A small file is spared
+        // the two seeks.
+        if (!sized && n == sizeof chunk) {
+            sized = true;
+            const long here = std::ftell(f);
+            if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
+                const long end = std::ftell(f);
+                if (end > here) bytes.reserve(bytes.size() + n + static_cast<std::size_t>(end - here));
+                if (std::fseek(f, here, SEEK_SET) != 0) {
+                    std::fclose(f);
+                    return false;
+                }
+            }
+        }
+        bytes.append(chunk, n);
+    }
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;

@@ -12,12 +12,20 @@
 //
 // Each character of a clean text is one UTF-16 unit on the platform's side,
 // which is what the platform's value limit counts.
+//
+// A file without a byte-order mark that is well-formed GBK, the usual file,
+// is clean as it stands: the lookup then scans the bytes as read, in one pass
+// that checks each line's pairs on the way and ends at the value, with no
+// copy of the text and no allocation per line. Only a file with a broken pair
+// before the value, or with a byte-order mark, is decoded first.
 #include "platform/platform.h"
 
 #include "platform/gbk_codes.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 
@@ -32,10 +40,10 @@ constexpr std::size_t kBufferSize = 10240;
 // followed by 0x7F, a pair that a clean text never holds otherwise.
 constexpr char kForeign[2] = {'\x81', '\x7F'};
 
-unsigned char byteAt(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Bytes in a clean text that the character at i takes.
-std::size_t charSize(const std::string& s, std::size_t i, std::size_t end) {
+std::size_t charSize(std::string_view s, std::size_t i, std::size_t end) {
     return gbk::isLead(byteAt(s, i)) && i + 1 < end ? 2 : 1;
 }
 
@@ -215,7 +223,7 @@ struct Span {
     std::size_t begin, end;
 };
 
-Span trim(const std::string& s, Span r) {
+Span trim(std::string_view s, Span r) {
     while (r.begin < r.end && isBlank(byteAt(s, r.begin)))
         ++r.begin;
     while (r.end > r.begin && isBlank(byteAt(s, r.end - 1)))
@@ -224,7 +232,7 @@ Span trim(const std::string& s, Span r) {
 }
 
 // A NUL ends a name or value where it stands; blanks before it stay.
-Span cutAtNul(const std::string& s, Span r) {
+Span cutAtNul(std::string_view s, Span r) {
     const void* nul = std::memchr(s.data() + r.begin, '\0', r.end - r.begin);
     if (nul)
         r.end = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
@@ -235,7 +243,7 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 // ASCII case ignored, character by character, so that the trail byte of a
 // double-byte character is never folded.
-bool sameName(const std::string& s, Span r, const std::string& name) {
+bool sameName(std::string_view s, Span r, std::string_view name) {
     if (r.end - r.begin != name.size())
         return false;
     std::size_t i = r.begin, j = 0;
@@ -257,7 +265,7 @@ bool sameName(const std::string& s, Span r, const std::string& name) {
 // exactly 10,239 characters loses its own last character as well. Then the
 // A function converts what it has, and a character that no longer fits whole
 // into the 10,239 bytes is left out.
-std::string copyValue(const std::string& s, Span v) {
+std::string copyValue(std::string_view s, Span v) {
     constexpr std::size_t kMaxChars = kBufferSize - 1;
     std::size_t take;
     char first = v.end > v.begin ? s[v.begin] : '\0';
@@ -280,24 +288,53 @@ std::string copyValue(const std::string& s, Span v) {
         if (foreign)
             out += '?';
         else
-            out.append(s, i, size);
+            out.append(s.data() + i, size);
         i += size;
     }
     return out;
 }
 
-// Finds section, then key, in a clean text. The keys before the first section
-// line belong to a section with the empty name, which comes first.
-std::string lookUp(const std::string& s, const std::string& section, const std::string& key) {
+// Where the line that starts at pos ends (its CR or LF, or the end of the
+// text). In a clean text a CR or LF is always a character of its own. A text
+// as read is checked on the way: nullopt at a pair that is not a character,
+// or a lead byte at the very end, which decoding would change.
+std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool checkPairs) {
+    std::size_t n = s.size();
+    if (!checkPairs) {
+        while (pos < n && s[pos] != '\r' && s[pos] != '\n')
+            ++pos;
+        return pos;
+    }
+    while (pos < n) {
+        unsigned char b = byteAt(s, pos);
+        if (!gbk::isLead(b)) {
+            if (b == '\r' || b == '\n')
+                break;
+            ++pos;
+        } else if (pos + 1 < n && gbk::isTrail(byteAt(s, pos + 1))) {
+            pos += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return pos;
+}
+
+// Finds section, then key, in one pass over a clean text, or over a text as
+// read (checkPairs), where nullopt says that the text must be decoded first.
+// The keys before the first section line belong to a section with the empty
+// name, which comes first.
+std::optional<std::string> lookUp(std::string_view s, std::string_view section, std::string_view key,
+                                  bool checkPairs) {
     bool inSection = section.empty();
     bool sectionSeen = inSection;
     std::size_t pos = 0, n = s.size();
     while (pos < n) {
-        std::size_t eol = pos;
-        while (eol < n && s[eol] != '\r' && s[eol] != '\n')
-            ++eol;
-        Span line = trim(s, {pos, eol});
-        pos = eol + 1;
+        std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
+        if (!eol)
+            return std::nullopt;
+        Span line = trim(s, {pos, *eol});
+        pos = *eol + 1;
         if (line.begin == line.end)
             continue;
         // A section line: '[' first, and the name ends at the last ']' of the
@@ -310,7 +347,7 @@ std::string lookUp(const std::string& s, const std::string& section, const std::
         }
         if (close != line.end) {
             if (sectionSeen)
-                return {};  // the first section of that name was searched in full
+                return std::string();  // the first section of that name was searched in full
             Span name = cutAtNul(s, trim(s, {line.begin + 1, close}));
             inSection = sectionSeen = sameName(s, name, section);
             continue;
@@ -323,10 +360,16 @@ std::string lookUp(const std::string& s, const std::string& section, const std::
         if (!sameName(s, name, key))
             continue;
         if (!eq)
-            return {};  // a key without '=' has no value
+            return std::string();  // a key without '=' has no value
         return copyValue(s, cutAtNul(s, trim(s, {eqPos + 1, line.end})));
     }
-    return {};
+    return std::string();
+}
+
+bool hasByteOrderMark(const std::string& bytes) {
+    return (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 ||
+                                  std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) ||
+           (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0);
 }
 
 }  // namespace
@@ -351,13 +394,18 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
     if (!section || !key)
         return {};
     try {
-        std::string text = cleanFile(bytes);
-        bytes = std::string();
         std::string sectionName = cleanName(section), keyName = cleanName(key);
         Span sectionSpan = trim(sectionName, {0, sectionName.size()});
         Span keySpan = trim(keyName, {0, keyName.size()});
-        return lookUp(text, sectionName.substr(sectionSpan.begin, sectionSpan.end - sectionSpan.begin),
-                      keyName.substr(keySpan.begin, keySpan.end - keySpan.begin));
+        std::string_view sectionView(sectionName.data() + sectionSpan.begin, sectionSpan.end - sectionSpan.begin);
+        std::string_view keyView(keyName.data() + keySpan.begin, keySpan.end - keySpan.begin);
+        if (!hasByteOrderMark(bytes)) {
+            if (std::optional<std::string> value = lookUp(bytes, sectionView, keyView, true))
+                return std::move(*value);
+        }
+        std::string text = cleanFile(bytes);
+        bytes = std::string();
+        return *lookUp(text, sectionView, keyView, false);
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }

@@ -75,6 +75,14 @@ struct GridInfo {
     GridCell editCell{};
     WNDPROC editorBaseProc = nullptr;
     bool updatingScrollBars = false;
+    // The off-screen bitmap that every paint goes through, kept from one paint
+    // to the next: a cell write repaints one cell, and making a DC and a
+    // bitmap for each would cost more than the drawing.
+    HDC backDc = nullptr;
+    HGDIOBJ backOldBitmap = nullptr;
+    int backWidth = 0;
+    int backHeight = 0;
+    int backBits = 0;                      // the screen depth it was made for
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
@@ -418,7 +426,12 @@ void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cel
 // Draws `area` (client coordinates) of the grid into dc.
 void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
     RECT rc = clientRect(g);
-    fillSolid(dc, area, kBeyondCellsColour);
+    // Only what no cell covers, right of the last column and below the last
+    // row: a one-cell paint would fill its cell twice.
+    RECT lastCell = cellRect(g, kLastRow, kLastColumn);
+    fillSolid(dc, {std::max(area.left, lastCell.right), area.top, area.right, area.bottom}, kBeyondCellsColour);
+    fillSolid(dc, {area.left, std::max(area.top, lastCell.bottom), std::min(area.right, lastCell.right), area.bottom},
+              kBeyondCellsColour);
     HGDIOBJ oldFont = SelectObject(dc, g.font);
     SetBkMode(dc, TRANSPARENT);
     int fixedRight = std::min(static_cast<int>(rc.right), drawnWidth(g, 0));
@@ -435,6 +448,83 @@ void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
 void invalidateCell(const GridInfo& g, int row, int column) {
     RECT rc = cellRect(g, row, column);
     InvalidateRect(g.hwnd, &rc, FALSE);
+}
+
+void dropBackBuffer(GridInfo& g) {
+    if (!g.backDc) return;
+    DeleteObject(SelectObject(g.backDc, g.backOldBitmap));
+    DeleteDC(g.backDc);
+    g.backDc = nullptr;
+    g.backOldBitmap = nullptr;
+    g.backWidth = g.backHeight = g.backBits = 0;
+}
+
+// The back buffer, at least width x height and never smaller than the client
+// area, compatible with windowDc; null when none can be made. A new screen
+// depth repaints every window, so only a whole paint asks for the depth: the
+// question takes longer than drawing a cell (under Wine, a tenth of a
+// millisecond).
+HDC backBuffer(GridInfo& g, HDC windowDc, int width, int height, bool checkDepth) {
+    int bits = checkDepth || !g.backDc ? GetDeviceCaps(windowDc, BITSPIXEL) * GetDeviceCaps(windowDc, PLANES)
+                                       : g.backBits;
+    if (g.backDc && (width > g.backWidth || height > g.backHeight || bits != g.backBits)) dropBackBuffer(g);
+    if (g.backDc) return g.backDc;
+    RECT rc = clientRect(g);
+    int w = std::max(width, static_cast<int>(rc.right));
+    int h = std::max(height, static_cast<int>(rc.bottom));
+    HDC memory = CreateCompatibleDC(windowDc);
+    if (!memory) return nullptr;
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, w, h);
+    if (!bitmap) {
+        DeleteDC(memory);
+        return nullptr;
+    }
+    g.backOldBitmap = SelectObject(memory, bitmap);
+    g.backDc = memory;
+    g.backWidth = w;
+    g.backHeight = h;
+    g.backBits = bits;
+    return memory;
+}
+
+// The one paint routine of the window: draws `area` (client coordinates) into
+// the window's DC, off screen first so that the pixels change in one step.
+// WM_PAINT (a whole paint) and a cell write both come here.
+void paintArea(GridInfo& g, HDC dc, const RECT& area, bool wholePaint) {
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
+    HDC memory = backBuffer(g, dc, width, height, wholePaint);
+    if (!memory) {
+        paintGrid(g, dc, area);
+        return;
+    }
+    SetViewportOrgEx(memory, -area.left, -area.top, nullptr);
+    paintGrid(g, memory, area);
+    SetViewportOrgEx(memory, 0, 0, nullptr);
+    BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+}
+
+// Draws the cell into the window now, before the write returns. Straight
+// into a DC rather than through InvalidateRect and UpdateWindow: under Wine
+// every UpdateWindow goes to the X server and back, which made a refresh of
+// 64 cells take a visible moment.
+void repaintCellNow(GridInfo& g, int row, int column) {
+    // A hidden grid shows nothing; showing it paints it whole.
+    if (!IsWindowVisible(g.hwnd)) return;
+    RECT cell = cellRect(g, row, column);
+    RECT client = clientRect(g);
+    RECT area;
+    if (!IntersectRect(&area, &cell, &client)) return;
+    // The in-place editor is a child that paints itself: clip it out.
+    HDC dc = GetDCEx(g.hwnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
+    if (!dc) {
+        InvalidateRect(g.hwnd, &area, FALSE);
+        UpdateWindow(g.hwnd);
+        return;
+    }
+    paintArea(g, dc, area, false);
+    ReleaseDC(g.hwnd, dc);
 }
 
 // ---- Selection and focus ----------------------------------------------------
@@ -625,6 +715,7 @@ void onDestroy(GridInfo& g) {
 void onNcDestroy(HWND hwnd, GridInfo* g) {
     RemovePropW(hwnd, kSkinNoThemeProperty);
     SetWindowLongPtrW(hwnd, kInfoOffset, 0);
+    dropBackBuffer(*g);
     deleteFonts(*g);
     delete g;
 }
@@ -633,26 +724,7 @@ void onPaint(GridInfo& g) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(g.hwnd, &ps);
     if (!dc) return;
-    const RECT& area = ps.rcPaint;
-    int width = area.right - area.left;
-    int height = area.bottom - area.top;
-    if (width > 0 && height > 0) {
-        // Drawn off screen first, so a repaint does not flicker.
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-        if (bitmap) {
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            SetViewportOrgEx(memory, -area.left, -area.top, nullptr);
-            paintGrid(g, memory, area);
-            SetViewportOrgEx(memory, 0, 0, nullptr);
-            BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteObject(bitmap);
-        } else {
-            paintGrid(g, dc, area);
-        }
-        if (memory) DeleteDC(memory);
-    }
+    paintArea(g, dc, ps.rcPaint, true);
     EndPaint(g.hwnd, &ps);
 }
 
@@ -667,8 +739,7 @@ LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    invalidateCell(g, row, column);
-    UpdateWindow(g.hwnd);
+    repaintCellNow(g, row, column);
     return TRUE;
 }
 

@@ -641,6 +641,79 @@ std::string hex(COLORREF c) {
     return buf;
 }
 
+// The client area as the window shows it now, read back from its DC.
+std::vector<COLORREF> onWindow(HWND hwnd) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = rc.right;
+    bi.bmiHeader.biHeight = -rc.bottom;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<COLORREF> out;
+    void* bits = nullptr;
+    HDC window = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP dib = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib) {
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, rc.right, rc.bottom, window, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < static_cast<size_t>(rc.right) * static_cast<size_t>(rc.bottom); ++i)
+            out.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+        SelectObject(memory, old);
+        DeleteObject(dib);
+    }
+    DeleteDC(memory);
+    ReleaseDC(hwnd, window);
+    return out;
+}
+
+// Each write repaints its cell before it returns, with the pixels that a
+// whole paint gives: read back at once, with no message handled in between,
+// the window matches the grid as printed.
+TEST_F(GridTest, AWriteIsOnTheWindowWhenItReturns) {
+    setSpacerWidths();
+    click({2, 5});  // a focus frame and a selection among the written cells
+    pumpMessages();
+    struct Case {
+        const char* what;
+        int row, column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ordinary cell", 1, 1, "1091.36"},
+        {"header cell", 0, 5, kYangLao},
+        {"header column", 2, 0, kYangLaoBaoXian},
+        {"focus cell, selected", 2, 5, "545.68"},
+        {"spacer, text cut at its edge", 3, 3, "wider than ten pixels"},
+        {"emptied", 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValidateRect(grid, nullptr);  // a write that only invalidates shows nothing new
+        ASSERT_TRUE(gridSetCellText(grid, c.row, c.column, c.text));
+        const std::vector<COLORREF> now = onWindow(grid);
+        const Snapshot printed(grid);
+        ASSERT_EQ(now.size(), static_cast<size_t>(printed.width()) * static_cast<size_t>(printed.height()));
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < printed.height(); ++y) {
+            for (int x = 0; x < printed.width(); ++x) {
+                COLORREF shown = now[static_cast<size_t>(y) * static_cast<size_t>(printed.width()) + x];
+                if (shown == printed.at(x, y)) continue;
+                if (differing++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y) + ": " + hex(shown) + " on the window, " +
+                            hex(printed.at(x, y)) + " printed";
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first;
+    }
+}
+
 TEST_F(GridTest, DrawsCellsHeadersLinesSelectionAndFocus) {
     setSpacerWidths();
     gridSetCellText(grid, 1, 6, "&");
