@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 wine wine64 wine32:i386
           xvfb xdotool x11-utils imagemagick fonts-wqy-microhei fonts-wine locales python3
-          clang libclang-rt-14-dev valgrind)
+          clang clang-format libclang-rt-14-dev valgrind git)
 
 missing=()
 for p in "${packages[@]}"; do

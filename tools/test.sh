@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs every test: the native build under AddressSanitizer and UBSan, the
-# native programs under valgrind and LeakSanitizer, a short run of every fuzz
-# target, then the 32-bit Windows build under Wine on a virtual display.
+# Runs every test: the formatting check, the native build under
+# AddressSanitizer and UBSan, the native programs under valgrind and
+# LeakSanitizer, a short run of every fuzz target, then the 32-bit Windows
+# build under Wine on a virtual display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 bash tools/install-deps.sh
 JOBS=$(nproc)
+
+# One formatting for every C++ file, as .clang-format fixes it.
+echo "== formatting (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== native build and tests (ASan, UBSan)"
 cmake --preset native >/dev/null

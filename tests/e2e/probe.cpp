@@ -326,12 +326,17 @@ static int runCommand(int argc, wchar_t** argv) {
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
         // The grid's private messages, numbered as shell/grid.h numbers them.
+        // ntdll lies at the same address in every process, so its first bytes
+        // ("MZ...") are a text that Tarvesk could read there: a grid that
+        // trusted the pointer would show them. Under Wine a pointer into
+        // nothing would not show the fault: it ignores an exception in a
+        // window procedure that another process called.
         const UINT setCellText = WM_USER + 0x100, getCellText = WM_USER + 0x102, getSelection = WM_USER + 0x104;
-        const LPARAM nowhere = 0x10;
+        const LPARAM readable = reinterpret_cast<LPARAM>(GetModuleHandleW(L"ntdll.dll"));
         for (const UINT message : {setCellText, getCellText, getSelection}) {
             DWORD_PTR result = 0;
-            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1), nowhere, SMTO_ABORTIFHUNG, 5000,
-                                     &result))
+            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1),
+                                     message == setCellText ? readable : 0x10, SMTO_ABORTIFHUNG, 5000, &result))
                 return 1;
             std::printf("%lu ", static_cast<unsigned long>(result));
         }
