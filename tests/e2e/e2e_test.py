@@ -488,8 +488,9 @@ class Faults(RunDirectoryTest):
                  EXAMPLE_TIER1.replace("1091.36\t545.68", "682.1\t0").replace("1821.21\t716.21\t2537.42",
                                                                                   "1411.95\t170.53\t1582.48"),
                  EXAMPLE_TIER2),
-            # Without a mark, UTF-8 names match no GBK name.
-            "UTF-8": (text.encode("utf-8"), ZERO_TIER1, ZERO_TIER2),
+            # Without a mark too: the program reads the file as UTF-8 once
+            # its GBK names find nothing.
+            "UTF-8": (text.encode("utf-8"), EXAMPLE_TIER1, EXAMPLE_TIER2),
             # With a mark, the file is decoded.
             "UTF-8 with a BOM": (b"\xef\xbb\xbf" + text.encode("utf-8"), EXAMPLE_TIER1, EXAMPLE_TIER2),
             "UTF-16": (b"\xff\xfe" + text.encode("utf-16-le"), EXAMPLE_TIER1, EXAMPLE_TIER2),

@@ -67,6 +67,14 @@ class TableOutput(unittest.TestCase):
         self.assertEqual([len(row) for row in rows], [23] * 4)
         self.assertEqual((rows[2][0], rows[2][5]), ("80\t00", '6"8'))
 
+    def test_a_file_name_outside_the_code_page_opens(self):
+        with tempfile.TemporaryDirectory() as d:
+            ini = Path(d) / "工资-Nuñez-ő.ini"
+            ini.write_bytes(EXAMPLE.read_bytes())
+            r = run(ini)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode("utf-8"), EXAMPLE_TSV)
+
     def test_gbk_prints_the_raw_bytes(self):
         r = run("--gbk", EXAMPLE)
         self.assertEqual(r.stdout, EXAMPLE_TSV.encode("gbk"))
