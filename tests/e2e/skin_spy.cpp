@@ -10,6 +10,10 @@
 // turn and then the one it was given; a number N applies skin N instead. A
 // skin that the real library refuses adds "refused <n>" to the log.
 //
+// With TARVESK_FAKE_HIGH_CONTRAST set as well, the program and the real
+// library are told that high contrast is on (Wine always says off), and the
+// main window hears of the switch: the high-contrast screenshot.
+//
 // Built a second time with SPY_WITHOUT_ATTACH: a valid library that lacks
 // SkinH_AttachRes.
 #include <windows.h>
@@ -19,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tests/support/win32_test_support.h"
 
 #ifdef SPY_WITHOUT_ATTACH
 extern "C" __declspec(dllexport) int WINAPI SkinH_Attach() { return 0; }
@@ -58,11 +64,22 @@ void relay(const void* given, int32_t size) {
         if (!bytes || attach(LockResource(bytes), static_cast<int32_t>(SizeofResource(nullptr, found)), "", 0, 0, 0))
             appendLog("refused " + std::to_string(number));
     };
+    const bool highContrast = GetEnvironmentVariableA("TARVESK_FAKE_HIGH_CONTRAST", nullptr, 0) > 0;
+    if (highContrast) {
+        // For the rest of the process: never undone.
+        new FakeHighContrast(GetModuleHandleW(nullptr), true);
+        new FakeHighContrast(real, true);
+    }
     if (std::strcmp(setting, "all") == 0) {
         for (int number = 1; number <= 33; ++number) apply(number);
         if (attach(given, size, "", 0, 0, 0)) appendLog("refused given");
     } else {
         apply(std::atoi(setting));
+    }
+    if (highContrast) {
+        if (const HWND main = FindWindowW(L"TarveskMainWindow", L"Tarvesk")) {
+            SendMessageW(main, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        }
     }
     // The real library stays loaded: its windows' procedures live in it.
 }
