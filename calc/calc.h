@@ -105,8 +105,14 @@ inline constexpr int kTableColumns = 23;
 inline constexpr int kWrittenCellCount = 64;
 
 // cells[row][column]; std::nullopt for the 28 cells that are never written.
+// notes[row][column]: what a screen reader says of a cell besides its text.
+// For the 36 written cells of rows 2 and 3 it starts with the header words
+// that a sighted user reads off the table, insurance, column heading and
+// tier: "养老保险 单位交 一档" at (2,1), "养老保险 基数 二档" at (3,0),
+// "单位小计 一档" at (2,20). Empty for every other cell.
 struct ContributionTable {
     std::array<std::array<std::optional<std::string>, kTableColumns>, kTableRows> cells;
+    std::array<std::array<std::string, kTableColumns>, kTableRows> notes;
 };
 
 ContributionTable buildContributionTable(const ContributionConfig& config);
@@ -118,6 +124,8 @@ public:
     virtual ~GridSink() = default;
     virtual bool setCellText(int row, int column, const char* text) = 0;
     virtual bool setColumnWidth(int column, int width) = 0;
+    // A GBK note on a cell, for screen readers: the grid shows it nowhere.
+    virtual bool setCellNote(int row, int column, const char* note) = 0;
 };
 
 // (3,10), (8,10), (12,10), (15,10), (19,10), in this order.
@@ -125,7 +133,7 @@ void setSpacerColumnWidths(GridSink& grid);
 
 // Builds the table from `config` and writes its 64 cells, block by block from
 // left to right; in a block its row-0 texts first, then each written column
-// top to bottom (row 1, 2, 3).
+// top to bottom (row 1, 2, 3). Then the 36 non-empty notes, in the same order.
 void fillContributionGrid(GridSink& grid, const ContributionConfig& config);
 
 // The written cells, in write order.

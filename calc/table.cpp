@@ -29,6 +29,7 @@ constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB";  // 单位交
 constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";    // 个人交
 constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                // 险种
 constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";            // 小计
+constexpr const char* kTierNames[2] = {"\xD2\xBB\xB5\xB5" /* 一档 */, "\xB6\xFE\xB5\xB5" /* 二档 */};
 
 constexpr ColumnSpec kPension[] = {
     {nullptr, kBase, base(&TierSettings::pensionBase)},
@@ -66,21 +67,27 @@ constexpr ColumnSpec kTotal[] = {
 struct Block {
     const ColumnSpec* columns;
     int count;
-    bool spacerAfter;  // a narrow, never-written column follows the block
+    bool spacerAfter;       // a narrow, never-written column follows the block
+    const char* insurance;  // the insurance's full name, which row 0 spreads over the block; nullptr for the sums
 };
 
 template <int N>
-constexpr Block block(const ColumnSpec (&columns)[N], bool spacerAfter) {
-    return {columns, N, spacerAfter};
+constexpr Block block(const ColumnSpec (&columns)[N], bool spacerAfter, const char* insurance = nullptr) {
+    return {columns, N, spacerAfter, insurance};
 }
 
 // The blocks from left to right; every column's number follows from this
 // table. A block writes its row-0 texts first, then each of its columns top
 // to bottom.
 constexpr Block kBlocks[] = {
-    block(kPension, true),      block(kMedical, true),       block(kMaternity, true),
-    block(kInjury, true),       block(kUnemployment, true),  block(kEmployerSum, false),
-    block(kPersonalSum, false), block(kTotal, false),
+    block(kPension, true, "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5" /* 养老保险 */),
+    block(kMedical, true, "\xD2\xBD\xC1\xC6\xB1\xA3\xCF\xD5" /* 医疗保险 */),
+    block(kMaternity, true, "\xC9\xFA\xD3\xFD\xB1\xA3\xCF\xD5" /* 生育保险 */),
+    block(kInjury, true, "\xB9\xA4\xC9\xCB\xB1\xA3\xCF\xD5" /* 工伤保险 */),
+    block(kUnemployment, true, "\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */),
+    block(kEmployerSum, false),
+    block(kPersonalSum, false),
+    block(kTotal, false),
 };
 
 constexpr int kSpacerWidth = 10;
@@ -159,6 +166,15 @@ std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& se
     return cell.fixed[tierIndex];
 }
 
+// What a sighted user reads off the headers for a tier cell: the insurance,
+// the column's heading and the tier, e.g. "养老保险 单位交 一档". A sum's
+// heading is its two header texts together: "单位小计 一档".
+std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) {
+    std::string words = b.insurance ? std::string(b.insurance) + ' ' + spec.label
+                                    : std::string(spec.header) + spec.label;
+    return words + ' ' + kTierNames[tierIndex];
+}
+
 }  // namespace
 
 const std::array<CellRef, kWrittenCellCount>& cellWriteOrder() { return kWriteOrder; }
@@ -176,6 +192,7 @@ ContributionTable buildContributionTable(const ContributionConfig& config) {
             table.cells[1][column] = spec.label;
             for (int tier = 0; tier < 2; ++tier) {
                 table.cells[2 + tier][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
+                table.notes[2 + tier][column] = headingWords(kBlocks[i], spec, tier);
             }
         }
     }
@@ -190,5 +207,9 @@ void fillContributionGrid(GridSink& grid, const ContributionConfig& config) {
     const ContributionTable table = buildContributionTable(config);
     for (const CellRef& cell : kWriteOrder) {
         grid.setCellText(cell.row, cell.column, table.cells[cell.row][cell.column]->c_str());
+    }
+    for (const CellRef& cell : kWriteOrder) {
+        const std::string& note = table.notes[cell.row][cell.column];
+        if (!note.empty()) grid.setCellNote(cell.row, cell.column, note.c_str());
     }
 }

@@ -95,6 +95,13 @@ public:
         return true;
     }
 
+    bool setCellNote(int row, int column, const char* note) override {
+        check(row >= 2 && row < kTableRows && column >= 0 && column < kTableColumns);
+        check(note != nullptr && *note != '\0' && table_.notes[row][column] == note);
+        check(writes_ == kWrittenCells);  // after every text
+        return true;
+    }
+
     size_t writes() const { return writes_; }
     const std::vector<std::pair<int, int>>& widths() const { return widths_; }
 

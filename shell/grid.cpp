@@ -12,6 +12,7 @@
 
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
+#include "shell/grid_accessible.h"
 #include "skinlib/skinh_el.h"
 
 namespace {
@@ -38,6 +39,43 @@ constexpr COLORREF kFocusFrameColour = RGB(0, 0, 0);
 constexpr int kFixedBackgroundSysColour = COLOR_BTNFACE;
 constexpr int kFixedTextSysColour = COLOR_WINDOWTEXT;
 
+// The colours a paint uses: the fixed ones above, or with high contrast on
+// the user's own system colours throughout.
+struct Palette {
+    COLORREF gridLine;
+    COLORREF cell;
+    COLORREF cellText;
+    COLORREF beyondCells;
+    COLORREF selected;
+    COLORREF selectedText;
+    COLORREF fixed;
+    COLORREF fixedText;
+    bool frameInTextColour;  // the focus frame in the cell's text colour, so it shows on any background
+};
+
+bool highContrastOn() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof(hc);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+Palette choosePalette() {
+    if (highContrastOn()) {
+        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_HIGHLIGHT),  GetSysColor(COLOR_HIGHLIGHTTEXT),
+                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),    true};
+    }
+    return {kGridLineColour,
+            kCellBackground,
+            kCellTextColour,
+            kBeyondCellsColour,
+            kSelectedBackground,
+            kSelectedTextColour,
+            GetSysColor(kFixedBackgroundSysColour),
+            GetSysColor(kFixedTextSysColour),
+            false};
+}
+
 constexpr UINT kCellTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 // Inclusive cell indexes.
@@ -59,6 +97,7 @@ enum class DragMode { none, cells, columns, rows };
 struct GridInfo {
     HWND hwnd = nullptr;
     std::array<std::array<std::string, kColumns>, kRows> texts;
+    std::array<std::array<std::string, kColumns>, kRows> notes;
     std::array<int, kColumns> widths;
     HFONT font = nullptr;                  // the system's message font
     HFONT cjkFont = nullptr;               // for texts that font cannot show; may be `font` itself
@@ -83,6 +122,8 @@ struct GridInfo {
     int backWidth = 0;
     int backHeight = 0;
     int backBits = 0;                      // the screen depth it was made for
+    Palette palette{};
+    IAccessible* accessible = nullptr;     // made at the first WM_GETOBJECT
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
@@ -381,17 +422,14 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
     bool fixed = !isEditableCell(row, column);
     bool editing = g.editor && g.editCell.row == row && g.editCell.column == column;
     bool selected = !editing && g.hasSelection && contains(g.selection, row, column);
-    COLORREF background = selected ? kSelectedBackground
-                          : fixed  ? GetSysColor(kFixedBackgroundSysColour)
-                                   : kCellBackground;
-    COLORREF foreground = selected ? kSelectedTextColour
-                          : fixed  ? GetSysColor(kFixedTextSysColour)
-                                   : kCellTextColour;
+    const Palette& p = g.palette;
+    COLORREF background = selected ? p.selected : fixed ? p.fixed : p.cell;
+    COLORREF foreground = selected ? p.selectedText : fixed ? p.fixedText : p.cellText;
 
     RECT inner{rc.left, rc.top, rc.right - 1, rc.bottom - 1};
     fillSolid(dc, inner, background);
-    fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, kGridLineColour);
-    fillSolid(dc, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, kGridLineColour);
+    fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, p.gridLine);
+    fillSolid(dc, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, p.gridLine);
 
     const std::string& text = g.texts[row][column];
     if (!editing && !text.empty()) {
@@ -405,7 +443,9 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textRect, kCellTextFormat);
         if (old) SelectObject(dc, old);
     }
-    if (row == g.focus.row && column == g.focus.column) frameSolid(dc, inner, kFocusFrameColour);
+    if (row == g.focus.row && column == g.focus.column) {
+        frameSolid(dc, inner, p.frameInTextColour ? foreground : kFocusFrameColour);
+    }
 }
 
 void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cells, const RECT& clip) {
@@ -429,9 +469,9 @@ void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
     // Only what no cell covers, right of the last column and below the last
     // row: a one-cell paint would fill its cell twice.
     RECT lastCell = cellRect(g, kLastRow, kLastColumn);
-    fillSolid(dc, {std::max(area.left, lastCell.right), area.top, area.right, area.bottom}, kBeyondCellsColour);
+    fillSolid(dc, {std::max(area.left, lastCell.right), area.top, area.right, area.bottom}, g.palette.beyondCells);
     fillSolid(dc, {area.left, std::max(area.top, lastCell.bottom), std::min(area.right, lastCell.right), area.bottom},
-              kBeyondCellsColour);
+              g.palette.beyondCells);
     HGDIOBJ oldFont = SelectObject(dc, g.font);
     SetBkMode(dc, TRANSPARENT);
     int fixedRight = std::min(static_cast<int>(rc.right), drawnWidth(g, 0));
@@ -529,11 +569,21 @@ void repaintCellNow(GridInfo& g, int row, int column) {
 
 // ---- Selection and focus ----------------------------------------------------
 
+void notifyCell(const GridInfo& g, DWORD event, int row, int column) {
+    NotifyWinEvent(event, g.hwnd, OBJID_CLIENT, gridCellChildId(row, column));
+}
+
 void setSelection(GridInfo& g, const CellRange& range) {
     if (g.hasSelection && g.selection == range) return;
     g.hasSelection = true;
     g.selection = range;
     InvalidateRect(g.hwnd, nullptr, FALSE);
+    // One cell replaces the selection, as in a list; a block is news of many.
+    if (range.top == range.bottom && range.left == range.right) {
+        notifyCell(g, EVENT_OBJECT_SELECTION, range.top, range.left);
+    } else {
+        NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, g.hwnd, OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void setFocusCell(GridInfo& g, GridCell cell) {
@@ -541,6 +591,7 @@ void setFocusCell(GridInfo& g, GridCell cell) {
     invalidateCell(g, g.focus.row, g.focus.column);
     g.focus = cell;
     invalidateCell(g, cell.row, cell.column);
+    if (GetFocus() == g.hwnd) notifyCell(g, EVENT_OBJECT_FOCUS, cell.row, cell.column);
 }
 
 // Makes `cell` the focus cell and the whole selection.
@@ -637,7 +688,12 @@ void endEdit(GridInfo& g, bool commit) {
         std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
         int got = GetWindowTextW(editor, &text[0], length + 1);
         text.resize(static_cast<size_t>(std::max(got, 0)));
-        g.texts[g.editCell.row][g.editCell.column] = narrowToGbk(text);
+        std::string& stored = g.texts[g.editCell.row][g.editCell.column];
+        std::string typed = narrowToGbk(text);
+        if (typed != stored) {
+            stored = std::move(typed);
+            notifyCell(g, EVENT_OBJECT_NAMECHANGE, g.editCell.row, g.editCell.column);
+        }
     }
     // Without this the focus would go nowhere once the editor is gone.
     if (GetFocus() == editor) SetFocus(g.hwnd);
@@ -701,6 +757,7 @@ LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
 }
 
 LRESULT onCreate(GridInfo& g) {
+    g.palette = choosePalette();
     createFonts(g);
     updateScrollBars(g);
     return 0;
@@ -710,9 +767,12 @@ void onDestroy(GridInfo& g) {
     // The editor goes with us; what it holds is dropped, not committed.
     g.editor = nullptr;
     g.drag = DragMode::none;
+    // Readers may hold the accessible objects for longer than the window lives.
+    gridAccessibleDisconnect(g.accessible);
 }
 
 void onNcDestroy(HWND hwnd, GridInfo* g) {
+    if (g->accessible) g->accessible->Release();
     RemovePropW(hwnd, kSkinNoThemeProperty);
     SetWindowLongPtrW(hwnd, kInfoOffset, 0);
     dropBackBuffer(*g);
@@ -734,12 +794,29 @@ void onPrintClient(GridInfo& g, HDC dc) {
 
 LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
     if (!isCell(row, column)) return FALSE;
+    if (!text) text = "";
+    // A refresh writes every cell: only a real change is news to a reader.
+    bool changed = g.texts[row][column] != text;
     try {
-        g.texts[row][column] = text ? text : "";
+        g.texts[row][column] = text;
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
+    if (changed) notifyCell(g, EVENT_OBJECT_NAMECHANGE, row, column);
     repaintCellNow(g, row, column);
+    return TRUE;
+}
+
+LRESULT onSetCellNote(GridInfo& g, int row, int column, const char* note) {
+    if (!isCell(row, column)) return FALSE;
+    if (!note) note = "";
+    if (g.notes[row][column] == note) return TRUE;
+    try {
+        g.notes[row][column] = note;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    notifyCell(g, EVENT_OBJECT_DESCRIPTIONCHANGE, row, column);
     return TRUE;
 }
 
@@ -933,10 +1010,35 @@ LRESULT onGetDlgCode(const MSG* msg) {
     return code;
 }
 
-LRESULT onCtlColorEdit(HDC dc) {
-    SetTextColor(dc, kCellTextColour);
-    SetBkColor(dc, kCellBackground);
+LRESULT onCtlColorEdit(const GridInfo& g, HDC dc) {
+    SetTextColor(dc, g.palette.cellText);
+    SetBkColor(dc, g.palette.cell);
+    if (g.palette.frameInTextColour) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+void onSetFocus(const GridInfo& g) {
+    // The system announces the grid; a reader wants the cell within it too.
+    notifyCell(g, EVENT_OBJECT_FOCUS, g.focus.row, g.focus.column);
+}
+
+// High contrast switched on or off, or the system's colours changed: both
+// reach the grid from its parent, as they reach only top-level windows.
+void onColoursChanged(GridInfo& g) {
+    g.palette = choosePalette();
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+    if (g.editor) InvalidateRect(g.editor, nullptr, TRUE);
+}
+
+LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
+    // Only the client area is ours; the window's frame stays the system's.
+    if (static_cast<DWORD>(objectId) != static_cast<DWORD>(OBJID_CLIENT)) {
+        return DefWindowProcW(g.hwnd, WM_GETOBJECT, flags, objectId);
+    }
+    if (!g.accessible) g.accessible = createGridAccessible(g.hwnd);
+    if (!g.accessible) return 0;
+    // flags go through as they came: Wine sends 0xFFFFFFFF and needs it back.
+    return LresultFromObject(IID_IAccessible, flags, g.accessible);
 }
 
 // Calls of the functions in grid.h that are under way: while one is, a
@@ -984,7 +1086,11 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: onKeyDown(*g, static_cast<UINT>(wParam)); return 0;
     case WM_CHAR: onChar(*g, wParam, lParam); return 0;
     case WM_GETDLGCODE: return onGetDlgCode(reinterpret_cast<const MSG*>(lParam));
-    case WM_CTLCOLOREDIT: return onCtlColorEdit(reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLOREDIT: return onCtlColorEdit(*g, reinterpret_cast<HDC>(wParam));
+    case WM_SETFOCUS: onSetFocus(*g); return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: onColoursChanged(*g); return 0;
+    case WM_GETOBJECT: return onGetObject(*g, wParam, lParam);
     case WM_GETTEXTLENGTH: return onGetTextLength(*g);
     case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));
     case WM_SETTEXT: return FALSE;  // the content comes only through the cells
@@ -1003,6 +1109,9 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
     case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
     case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
+    case GRIDM_SETCELLNOTE:
+        if (!pointerIsOurs()) return FALSE;
+        return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -1030,6 +1139,77 @@ bool gridCellText(HWND grid, int row, int column, std::string& text) {
     return sendInProcess(grid, GRIDM_GETCELLTEXT, gridCellParam(row, column), &text) != FALSE;
 }
 
+bool gridSetCellNote(HWND grid, int row, int column, const char* note) {
+    return sendInProcess(grid, GRIDM_SETCELLNOTE, gridCellParam(row, column), note) != FALSE;
+}
+
 bool gridSelection(HWND grid, RECT& cells) {
     return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE;
+}
+
+// ---- What the accessible objects ask (shell/grid_accessible.h) ---------------
+
+namespace {
+
+// A live grid of this class, or null: readers can outlive the window.
+GridInfo* liveGrid(HWND grid) {
+    if (!IsWindow(grid)) return nullptr;
+    wchar_t name[32] = {};
+    if (!GetClassNameW(grid, name, 32) || lstrcmpW(name, kGridClassName) != 0) return nullptr;
+    return gridInfo(grid);
+}
+
+}  // namespace
+
+bool gridCellFacts(HWND grid, int row, int column, GridCellFacts& facts) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g || !isCell(row, column)) return false;
+    try {
+        facts.text = widenGbk(g->texts[row][column]);
+        facts.note = widenGbk(g->notes[row][column]);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    RECT rc = cellRect(*g, row, column);
+    RECT client = clientRect(*g);
+    // A scrolled cell can hide under the fixed header row or column.
+    RECT view = client;
+    if (row >= kFirstScrollableRow) view.top = std::min(static_cast<int>(client.bottom), kRowHeight);
+    if (column >= kFirstScrollableColumn) view.left = std::min(static_cast<int>(client.right), drawnWidth(*g, 0));
+    RECT shown;
+    facts.visible = IntersectRect(&shown, &rc, &view) != FALSE;
+    MapWindowPoints(g->hwnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    facts.screen = rc;
+    facts.focusCell = g->focus.row == row && g->focus.column == column;
+    facts.focused = facts.focusCell && GetFocus() == g->hwnd;
+    facts.selected = g->hasSelection && contains(g->selection, row, column);
+    facts.editable = isEditableCell(row, column);
+    return true;
+}
+
+bool gridScreenRect(HWND grid, RECT& screen) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g) return false;
+    screen = clientRect(*g);
+    MapWindowPoints(g->hwnd, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    return true;
+}
+
+bool gridCellAtPoint(HWND grid, POINT screen, GridCell& cell) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g) return false;
+    POINT p = screen;
+    ScreenToClient(g->hwnd, &p);
+    RECT client = clientRect(*g);
+    if (!PtInRect(&client, p)) return false;
+    cell = {rowAt(*g, p.y), columnAt(*g, p.x)};
+    return isCell(cell.row, cell.column);
+}
+
+bool gridSelectCell(HWND grid, int row, int column) {
+    GridInfo* g = liveGrid(grid);
+    if (!g || !isEditableCell(row, column)) return false;
+    endEdit(*g, true);
+    moveFocusTo(*g, {row, column});
+    return true;
 }

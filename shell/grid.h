@@ -46,6 +46,13 @@
 // WM_GETTEXT (GetWindowText does not ask a window of another process).
 // WM_SETTEXT is ignored (returns FALSE).
 //
+// Screen readers see the grid through WM_GETOBJECT as a table of 4 rows of
+// 23 cells (shell/grid_accessible.h): a cell's name is its text, its
+// description its note. The grid tells them of focus, selection and text
+// changes (NotifyWinEvent). With high contrast on, the grid draws in the
+// system's colours; the parent forwards WM_SYSCOLORCHANGE and
+// WM_SETTINGCHANGE so that a switch shows at once.
+//
 // Cell texts are drawn in the system's message font; WM_SETFONT is ignored
 // and WM_GETFONT returns that font. A text with characters that font has no
 // glyphs for (Chinese, under Wine with a non-Chinese locale) is drawn in the
@@ -68,8 +75,8 @@ bool registerGridClass(HINSTANCE instance);
 // Messages. A cell is packed into wParam as MAKEWPARAM(row, column), each
 // read back as a signed 16-bit number, so (-1, 0) stays out of range.
 //
-// The three messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
-// GETSELECTION) are answered only for this process: sent through the
+// The four messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
+// GETSELECTION, SETCELLNOTE) are answered only for this process: sent through the
 // functions below, or from the grid's own thread. Any program on the desktop
 // can send a window a message, and a pointer from another process would be
 // read here as garbage; such a message changes nothing and returns FALSE.
@@ -96,6 +103,11 @@ enum : UINT {
     GRIDM_GETFOCUSCELL,
     // -> the in-place editor's HWND while a cell is being edited, else null.
     GRIDM_GETEDITOR,
+    // wParam: cell; lParam: const char* GBK text, null = empty. The cell's
+    // note: what a screen reader says of the cell besides its text (its
+    // accessible description). Empty at creation; the grid shows it nowhere.
+    // -> TRUE, the text copied; FALSE outside the grid. In-process.
+    GRIDM_SETCELLNOTE,
 };
 
 inline WPARAM gridCellParam(int row, int column) {
@@ -107,6 +119,7 @@ inline WPARAM gridCellParam(int row, int column) {
 
 bool gridSetCellText(HWND grid, int row, int column, const char* text);
 bool gridCellText(HWND grid, int row, int column, std::string& text);
+bool gridSetCellNote(HWND grid, int row, int column, const char* note);
 
 inline bool gridSetColumnWidth(HWND grid, int column, int width) {
     return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),

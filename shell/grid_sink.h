@@ -3,7 +3,7 @@
 //
 //   GridWindowSink sink(grid);
 //   setSpacerColumnWidths(sink);        // 5 GRIDM_SETCOLUMNWIDTH messages
-//   fillContributionGrid(sink, config); // 64 GRIDM_SETCELLTEXT messages
+//   fillContributionGrid(sink, config); // 64 GRIDM_SETCELLTEXT, then 36 GRIDM_SETCELLNOTE messages
 #pragma once
 
 #include <windows.h>
@@ -21,6 +21,9 @@ public:
         return gridSetCellText(grid_, row, column, text);
     }
     bool setColumnWidth(int column, int width) override { return gridSetColumnWidth(grid_, column, width); }
+    bool setCellNote(int row, int column, const char* note) override {
+        return gridSetCellNote(grid_, row, column, note);
+    }
 
 private:
     HWND grid_;

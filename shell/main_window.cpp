@@ -168,8 +168,15 @@ void moveFocus(const MainWindow& w, bool backwards) {
 
 // ---- messages ------------------------------------------------------------------------
 
+bool highContrastOn() {
+    HIGHCONTRASTW hc = {};
+    hc.cbSize = sizeof hc;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 LRESULT onColorStatic(HDC dc) {
-    SetTextColor(dc, RGB(0, 0, 0));
+    // The group box's title: black as ever, or the user's own colour in high contrast.
+    SetTextColor(dc, highContrastOn() ? GetSysColor(COLOR_BTNTEXT) : RGB(0, 0, 0));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -210,6 +217,13 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_ACTIVATE:
             onActivate(*w, LOWORD(wParam));
             return 0;
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // Only top-level windows hear of these; the grid draws in system
+            // colours under high contrast and must hear of a switch too.
+            SendMessageW(w->controls[kGridIndex], message, wParam, lParam);
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: {
             const auto destroyed = w->handlers.destroyed;
             SetWindowLongPtrW(hwnd, kStateOffset, 0);

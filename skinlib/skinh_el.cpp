@@ -36,6 +36,20 @@ struct Theme {
 Theme* gTheme = nullptr;
 DWORD gThread = 0;
 HHOOK gHook = nullptr;
+// The user's high-contrast colours outrank any skin: while this is on, the
+// skin is kept but nothing is drawn or set from it.
+bool gHighContrast = false;
+
+bool highContrastOn() {
+    HIGHCONTRASTW hc = {};
+    hc.cbSize = sizeof hc;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+// The skin's font, when it has one and is drawn at all.
+HFONT skinFont() {
+    return gTheme && !gHighContrast ? gTheme->font : nullptr;
+}
 
 void* allocZeroed(size_t bytes) {
     return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
@@ -250,7 +264,7 @@ void setFont(HWND hwnd, Themed& t, HFONT font, bool redraw) {
 // The skin's font when it has one, otherwise the font the owner chose.
 void refreshFont(HWND hwnd, Themed& t) {
     if (!t.takesFont || !t.ownFontKnown) return;
-    const HFONT wanted = gTheme->font ? gTheme->font : t.ownFont;
+    const HFONT wanted = skinFont() ? skinFont() : t.ownFont;
     if (reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)) != wanted) setFont(hwnd, t, wanted, false);
 }
 
@@ -629,6 +643,8 @@ LRESULT onButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Themed& 
     return pass(hwnd, t, message, wParam, lParam);
 }
 
+void followHighContrast();
+
 LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Themed* record = themedOf(hwnd);
     if (!record) return DefWindowProcW(hwnd, message, wParam, lParam);  // cannot happen: the record goes first
@@ -668,7 +684,7 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             // font comes next; the control gets the skin's.
             t.ownFont = reinterpret_cast<HFONT>(wParam);
             t.ownFontKnown = true;
-            if (gTheme->font) wParam = reinterpret_cast<WPARAM>(gTheme->font);
+            if (skinFont()) wParam = reinterpret_cast<WPARAM>(skinFont());
             return pass(hwnd, t, message, wParam, lParam);
         }
         if (message == WM_CREATE) {
@@ -683,6 +699,13 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return result;
         }
     }
+
+    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE) {
+        const LRESULT result = pass(hwnd, t, message, wParam, lParam);
+        followHighContrast();
+        return result;
+    }
+    if (gHighContrast) return pass(hwnd, t, message, wParam, lParam);
 
     switch (t.kind) {
         case Kind::container:
@@ -737,6 +760,16 @@ BOOL CALLBACK themeTopLevel(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+// High contrast switched on or off: every window of the thread takes its
+// look anew (fonts swapped, everything repainted, frames included). Each
+// top-level window hears of the switch; the first one does the work.
+void followHighContrast() {
+    const bool on = highContrastOn();
+    if (on == gHighContrast || !gThread) return;
+    gHighContrast = on;
+    EnumThreadWindows(gThread, themeTopLevel, 0);
+}
+
 // Windows created from now on, caught before their first message so that
 // they never show unskinned.
 LRESULT CALLBACK cbtProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -767,6 +800,7 @@ int32_t attachSkin(const void* bytes, int32_t size) {
 
     Theme* fresh = createTheme(parsed.skin);
     if (!fresh) return kSkinNoResources;
+    gHighContrast = highContrastOn();
     if (!gHook) {
         gHook = SetWindowsHookExW(WH_CBT, cbtProc, nullptr, thread);
         if (!gHook) {

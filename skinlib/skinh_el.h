@@ -48,6 +48,13 @@
 // The controls of dialogs (message boxes among them) keep their fonts: a
 // dialog is laid out for its own font, and another would clip its texts.
 //
+// High contrast (SystemParametersInfo SPI_GETHIGHCONTRAST) outranks the skin.
+// While it is on, the skin is held but drawn nowhere: every window looks as
+// it would without the library, in the user's system colours and with its
+// owner's font. A switch while the program runs (WM_SETTINGCHANGE or
+// WM_SYSCOLORCHANGE at a themed top-level window) restyles every window of
+// the thread at once, either way. The call itself succeeds (0) as ever.
+//
 // A second call from the same thread replaces the skin and repaints; the old
 // brushes and fonts are deleted. The library stays loaded once a skin is
 // attached (FreeLibrary does not unload it), because the subclassed windows

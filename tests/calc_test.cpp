@@ -2,6 +2,7 @@
 // profile reader, the amounts, and the 64 writes into a recording sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <string>
@@ -224,8 +225,13 @@ public:
         widths.emplace_back(column, width);
         return true;
     }
+    bool setCellNote(int row, int column, const char* note) override {
+        notes.push_back({row, column, gbkToUtf8(note)});
+        return true;
+    }
     std::vector<Write> writes;
     std::vector<std::pair<int, int>> widths;
+    std::vector<Write> notes;
 };
 
 ContributionConfig sampleConfig() {
@@ -335,6 +341,36 @@ TEST(FillContributionGrid, TiersAreIndependent) {
             if (ta.cells[changed][c] && !kindColumn) {
                 EXPECT_NE(ta.cells[changed][c], tb.cells[changed][c]) << "row " << changed << ", column " << c;
             }
+        }
+    }
+}
+
+// What a screen reader says of a cell besides its text: the words a sighted
+// user reads off the headers. Row 0 names an insurance only over some of its
+// columns, and no cell names the tier: these come from the table's layout.
+TEST(FillContributionGrid, NotesNameInsuranceColumnHeadingAndTier) {
+    RecordingSink sink;
+    fillContributionGrid(sink, sampleConfig());
+    const std::vector<Write> cases = {
+        {2, 1, "养老保险 单位交 一档"}, {3, 1, "养老保险 单位交 二档"},
+        {2, 0, "养老保险 基数 一档"},   {2, 2, "养老保险 个人交 一档"},  // no row-0 text above
+        {2, 4, "医疗保险 险种 一档"},   {3, 7, "医疗保险 个人交 二档"},  // row 0 splits 医疗 | 保险
+        {2, 11, "生育保险 单位交 一档"}, {3, 14, "工伤保险 单位交 二档"},
+        {2, 16, "失业保险 基数 一档"},  {2, 20, "单位小计 一档"},
+        {3, 21, "个人小计 二档"},        {3, 22, "缴费合计 二档"},
+    };
+    for (const Write& c : cases) {
+        auto found = std::find_if(sink.notes.begin(), sink.notes.end(),
+                                  [&](const Write& n) { return n.row == c.row && n.column == c.column; });
+        ASSERT_NE(found, sink.notes.end()) << c << ": no note";
+        EXPECT_EQ(*found, c);
+    }
+    // Every written cell of rows 2 and 3 has one, once, after all texts; nothing else has.
+    EXPECT_EQ(sink.notes.size(), 36u);
+    const ContributionTable table = buildContributionTable(sampleConfig());
+    for (int r = 0; r < kTableRows; ++r) {
+        for (int c = 0; c < kTableColumns; ++c) {
+            EXPECT_EQ(table.notes[r][c].empty(), r < 2 || !table.cells[r][c]) << "(" << r << "," << c << ")";
         }
     }
 }

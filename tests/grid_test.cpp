@@ -256,9 +256,13 @@ TEST_F(GridTest, SinkForwardsBothOperations) {
     EXPECT_EQ(cellText(1, 1), kYangLao);
     EXPECT_EQ(gridColumnWidth(grid, 3), 10);
 
+    EXPECT_TRUE(sink.setCellNote(2, 1, kYangLao));
+    EXPECT_FALSE(sink.setCellNote(2, 23, "x"));
+
     GridWindowSink nowhere(nullptr);
     EXPECT_FALSE(nowhere.setCellText(1, 1, "x"));
     EXPECT_FALSE(nowhere.setColumnWidth(3, 10));
+    EXPECT_FALSE(nowhere.setCellNote(2, 1, "x"));
 }
 
 // ---- The whole table as window text ---------------------------------------
@@ -764,6 +768,38 @@ TEST_F(GridTest, DrawsCellsHeadersLinesSelectionAndFocus) {
     EXPECT_GT(inkedColumns(s, 440, 30), 0);
     EXPECT_TRUE(inkMask(s, 440, 30) != inkMask(s, 500, 30))
         << "Chinese drawn as boxes (ANSI code page " << GetACP() << ")";
+}
+
+// High contrast on: every colour is the user's; off again: as before.
+TEST_F(GridTest, HighContrastDrawsInTheSystemColoursAndSwitchesBack) {
+    setSpacerWidths();
+    click({2, 5});
+    struct Probe {
+        const char* what;
+        int x, y;
+        int sysColour;
+    };
+    const Probe probes[] = {
+        {"row-0 cell", 280, 10, COLOR_BTNFACE},
+        {"ordinary cell", 90, 45, COLOR_WINDOW},
+        {"selected cell", 270, 75, COLOR_HIGHLIGHT},
+        {"focus frame on the selected cell", 250, 60, COLOR_HIGHLIGHTTEXT},
+        {"vertical grid line", 59, 45, COLOR_WINDOWTEXT},
+        {"beyond the last column", 1130, 10, COLOR_WINDOW},
+    };
+    {
+        FakeHighContrast on(GetModuleHandleW(nullptr), true);
+        ASSERT_TRUE(on.patched());
+        SendMessageW(grid, WM_SYSCOLORCHANGE, 0, 0);
+        const Snapshot s(grid);
+        for (const Probe& p : probes) {
+            EXPECT_EQ(hex(s.at(p.x, p.y)), hex(GetSysColor(p.sysColour))) << p.what << " at " << p.x << "," << p.y;
+        }
+    }
+    SendMessageW(grid, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    const Snapshot after(grid);
+    EXPECT_EQ(hex(after.at(270, 75)), hex(RGB(51, 153, 255))) << "selected cell, high contrast off";
+    EXPECT_EQ(hex(after.at(59, 45)), hex(RGB(192, 192, 192))) << "grid line, high contrast off";
 }
 
 }  // namespace

@@ -717,6 +717,71 @@ class Encodings(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
 
 
+READER = PROBE.parent / ("reader" + PROBE.suffix)
+ROLE_TABLE, ROLE_ROW, ROLE_COLUMNHEADER, ROLE_ROWHEADER, ROLE_CELL = 24, 28, 25, 26, 29
+STATE_READONLY, STATE_FOCUSABLE, STATE_SELECTABLE = 0x40, 0x100000, 0x200000
+
+
+def reader(*args, settle_ms=1000):
+    """The reader's lines (a screen reader's view, from another process)."""
+    env = dict(os.environ, READER_SETTLE_MS=str(int(settle_ms * SCALE)))
+    result = subprocess.run(["wine", str(READER), *args], capture_output=True, env=env, timeout=300 * SCALE)
+    if result.returncode != 0:
+        raise AssertionError("reader %s failed (%d): %s" % (args, result.returncode, result.stderr.decode(errors="replace")))
+    return result.stdout.decode("utf-8").splitlines()
+
+
+class Accessibility(RunDirectoryTest):
+    """The grid as a screen reader reads it: MSAA from another process."""
+
+    def start(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
+        t.wait_visible()
+        return t
+
+    def test_the_grid_reads_as_a_table_whose_cell_names_are_its_text(self):
+        t = self.start()
+        lines = reader("table")
+        facts = {tuple(line.split("\t")[0].split(" ")[:2]): line for line in lines}
+        self.assertEqual(lines[0], "table %d 4" % ROLE_TABLE)
+        rows = [line.split("\t")[1:] for line in lines if line.startswith("names ")]
+        self.assertEqual("\n".join("\t".join(r) for r in rows) + "\n", t.text(), "92 names against WM_GETTEXT")
+        for r in range(4):
+            self.assertEqual(facts[("row", str(r))], "row %d %d 23" % (r, ROLE_ROW))
+            roles = [int(x) for x in facts[("roles", str(r))].split("\t")[1:]]
+            expected = [ROLE_COLUMNHEADER if r == 0 else ROLE_ROWHEADER if c == 0 else ROLE_CELL for c in range(23)]
+            self.assertEqual(roles, expected, "roles of row %d" % r)
+        cases = [  # (line, what it must say)
+            ("description 2 1 养老保险 单位交 一档", "the amount's insurance, column heading and tier"),
+            ("description 3 22 缴费合计 二档", "a sum's heading and tier"),
+            ("description 0 1 ", "a header has no description"),
+            ("state 0 1 %x" % STATE_READONLY, "a header is read-only"),
+            ("state 2 1 %x" % (STATE_FOCUSABLE | STATE_SELECTABLE), "a cell can take the focus and the selection"),
+            ("hit %d %d 1091.36" % (ROLE_ROW, ROLE_CELL), "hit testing from the table down to the cell"),
+            ("right-of-2-1 545.68", "navigating right from (2,1)"),
+            ("button 更改配置文件保存后，手动刷新", "the button's name is its caption under the skin"),
+            ("groupbox Tarvesk", "the group box's name"),
+        ]
+        for line, what in cases:
+            self.assertIn(line, lines, what)
+
+    def test_arrow_keys_fire_focus_events_that_name_the_new_cell(self):
+        self.start()
+        # The focus starts on (1,1); a reader takes each cell from the event.
+        events = [line for line in reader("focus", "right", "down", "left", "up", settle_ms=1500)
+                  if line.startswith("focus ")]
+        expected = ["focus 1 2 个人交", "focus 2 2 545.68", "focus 2 1 1091.36", "focus 1 1 单位交"]
+        self.assertEqual([e for e in events if e in expected], expected, "focus events: %s" % events)
+
+    def test_a_refresh_names_just_the_cells_that_changed(self):
+        t = self.start()
+        t.ini.write_bytes(ini_text(pension_base="8000"))
+        events = sorted(line for line in reader("refresh", settle_ms=1500) if line.startswith("name "))
+        # A new pension base changes the base, both pension amounts and the three sums of tier 1.
+        self.assertEqual(events, sorted(["name 2 0 8000", "name 2 1 1280", "name 2 2 640", "name 2 20 2009.85",
+                                         "name 2 21 810.53", "name 2 22 2820.38"]))
+        self.assertEqual(reader("refresh", settle_ms=1000), [], "an unchanged file fires no name change")
+
 if __name__ == "__main__":
     # One wineserver for the whole run: a server that is shutting down while
     # the next program starts can leave that program hanging.

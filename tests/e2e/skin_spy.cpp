@@ -16,6 +16,10 @@
 // already, and "shown" when it is about to become visible for the first time,
 // with the grid's whole text at that moment saved as shown.txt (UTF-8).
 //
+// With TARVESK_FAKE_HIGH_CONTRAST set as well, the program and the real
+// library are told that high contrast is on (Wine always says off), and the
+// main window hears of the switch: the high-contrast screenshot.
+//
 // Built a second time with SPY_WITHOUT_ATTACH: a valid library that lacks
 // SkinH_AttachRes.
 #include <windows.h>
@@ -25,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tests/support/win32_test_support.h"
 
 #ifdef SPY_WITHOUT_ATTACH
 extern "C" __declspec(dllexport) int WINAPI SkinH_Attach() { return 0; }
@@ -66,11 +72,22 @@ void relay(const void* given, int32_t size) {
         else
             appendLog("applied " + std::to_string(number));
     };
+    const bool highContrast = GetEnvironmentVariableA("TARVESK_FAKE_HIGH_CONTRAST", nullptr, 0) > 0;
+    if (highContrast) {
+        // For the rest of the process: never undone.
+        new FakeHighContrast(GetModuleHandleW(nullptr), true);
+        new FakeHighContrast(real, true);
+    }
     if (std::strcmp(setting, "all") == 0) {
         for (int number = 1; number <= 33; ++number) apply(number);
         appendLog(attach(given, size, "", 0, 0, 0) ? "refused given" : "applied given");
     } else {
         apply(std::atoi(setting));
+    }
+    if (highContrast) {
+        if (const HWND main = FindWindowW(L"TarveskMainWindow", L"Tarvesk")) {
+            SendMessageW(main, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        }
     }
     // The real library stays loaded: its windows' procedures live in it.
 }

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,50 @@ TEST_F(SkinLibraryTest, FontFollowsTheSkinAndComesBack) {
     EXPECT_EQ(fontOf(editor), ownFont);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), FALSE);
     DeleteObject(other);
+}
+
+// High contrast switched on for a scope and off after it, as the library
+// sees it, with the host told each time as Windows tells top-level windows.
+class HighContrastScope {
+public:
+    HighContrastScope(HMODULE library, HWND host) : host_(host) {
+        fake_.emplace(library, true);
+        tell();
+    }
+    ~HighContrastScope() {
+        fake_.reset();
+        tell();
+    }
+    bool patched() const { return fake_->patched(); }
+
+private:
+    void tell() { SendMessageW(host_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0); }
+    std::optional<FakeHighContrast> fake_;
+    HWND host_;
+};
+
+// The user's high-contrast colours outrank the skin, switched either way
+// while the windows live, and also when the skin comes during high contrast.
+TEST_F(SkinLibraryTest, HighContrastPutsBackTheSystemLookWhileItLasts) {
+    ASSERT_EQ(attachSkin(kSkinWithFont), 0);
+    const Skin withFont = skinNumber(kSkinWithFont);
+    const Skin standard = skinNumber(kDefaultSkin);
+    {
+        HighContrastScope highContrast(library, host);
+        ASSERT_TRUE(highContrast.patched()) << "the library imports no SystemParametersInfoW";
+        const Snapshot button1(button, WM_PRINTCLIENT);
+        EXPECT_EQ(show(button1.at(5, 5)), show(GetSysColor(COLOR_BTNFACE))) << "switched on";
+        EXPECT_EQ(fontOf(button), ownFont);
+        EXPECT_EQ(fontOf(label), ownFont);
+        EXPECT_NE(staticBrushColour(group, button), colourOf(withFont, SkinColour::windowFace));
+
+        ASSERT_EQ(attachSkin(kDefaultSkin), 0) << "a skin given during high contrast is taken";
+        const Snapshot button2(button, WM_PRINTCLIENT);
+        EXPECT_EQ(show(button2.at(5, 5)), show(GetSysColor(COLOR_BTNFACE))) << "attached during high contrast";
+    }
+    const Snapshot after(button, WM_PRINTCLIENT);
+    EXPECT_EQ(show(after.at(5, 5)), show(colourOf(standard, SkinColour::buttonFace))) << "switched off";
+    EXPECT_EQ(staticBrushColour(group, button), colourOf(standard, SkinColour::windowFace));
 }
 
 struct ForeignCall {

@@ -78,3 +78,76 @@ private:
     int height_ = 0;
     std::vector<uint32_t> pixels_;
 };
+
+// High contrast as a module sees it. Wine reports it always off and ignores
+// SPI_SETHIGHCONTRAST, so the tests answer the question themselves: the
+// scope points `module`'s import of SystemParametersInfoW at a stand-in
+// that says "on" (or "off") and puts the real one back at its end.
+//
+//   FakeHighContrast hc(GetModuleHandleW(nullptr), true);   // SPI_GETHIGHCONTRAST -> on
+class FakeHighContrast {
+public:
+    FakeHighContrast(HMODULE module, bool on) {
+        answer() = on;
+        slot_ = importSlot(module, "SystemParametersInfoW");
+        if (!slot_) return;
+        real() = reinterpret_cast<Function>(*slot_);
+        write(reinterpret_cast<void*>(&standIn));
+    }
+    ~FakeHighContrast() {
+        if (slot_) write(reinterpret_cast<void*>(real()));
+    }
+    FakeHighContrast(const FakeHighContrast&) = delete;
+    FakeHighContrast& operator=(const FakeHighContrast&) = delete;
+    bool patched() const { return slot_ != nullptr; }
+
+private:
+    using Function = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
+
+    static bool& answer() {
+        static bool on = false;
+        return on;
+    }
+    static Function& real() {
+        static Function f = nullptr;
+        return f;
+    }
+    static BOOL WINAPI standIn(UINT action, UINT size, PVOID data, UINT flags) {
+        if (action != SPI_GETHIGHCONTRAST || !data) return real()(action, size, data, flags);
+        auto* hc = static_cast<HIGHCONTRASTW*>(data);
+        hc->dwFlags = answer() ? HCF_HIGHCONTRASTON : 0;
+        hc->lpszDefaultScheme = nullptr;
+        return TRUE;
+    }
+
+    // The import address table entry of user32's `name` in `module`.
+    static void** importSlot(HMODULE module, const char* name) {
+        auto* base = reinterpret_cast<BYTE*>(module);
+        auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (!dir.VirtualAddress) return nullptr;
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+            if (lstrcmpiA(reinterpret_cast<char*>(base + d->Name), "user32.dll") != 0) continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (lstrcmpA(reinterpret_cast<char*>(byName->Name), name) == 0) {
+                    return reinterpret_cast<void**>(&slots->u1.Function);
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    void write(void* value) {
+        DWORD old = 0;
+        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof(void*), old, &old);
+    }
+
+    void** slot_ = nullptr;
+};
