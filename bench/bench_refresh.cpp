@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
 
     volatile size_t bytes = 0;
     const double lookups = measure([&] {
-        for (const ConfigKey& key : configKeys()) bytes = bytes + readProfileWin32(key.section, key.key, path.c_str()).size();
+        for (const ConfigKey& key : configKeys())
+            bytes = bytes + readProfileWin32(key.section, key.key, path.c_str()).size();
     });
     // Each refresh alone, as a click of the button runs it; the messages that
     // a click would leave are handled between two of them.
@@ -135,15 +136,14 @@ int main(int argc, char** argv) {
     });
 
     std::printf("file: %s\n", path.c_str());
-    std::printf("26 platform lookups        %8.3f ms  (median of %d rounds of %d)\n", lookups, kRounds,
-                kIterations);
+    std::printf("26 platform lookups        %8.3f ms  (median of %d rounds of %d)\n", lookups, kRounds, kIterations);
     std::printf("refresh: lookups + 64 writes and repaints %8.3f ms  (median of %d refreshes)\n", refresh,
                 kSingleRefreshes);
     std::printf("ratio refresh / lookups    %8.2f   (target <= 2)\n", refresh / lookups);
     std::printf("slowest of %d refreshes %8.3f ms\n", kSingleRefreshes, slowest);
     std::printf("ratio slowest / median     %8.2f   (target <= 3)\n", slowest / refresh);
-    std::printf("refresh, window hidden     %8.3f ms  (median of %d rounds of %d: no painting)\n", hidden,
-                kRounds, kIterations);
+    std::printf("refresh, window hidden     %8.3f ms  (median of %d rounds of %d: no painting)\n", hidden, kRounds,
+                kIterations);
     std::printf("painting's share           %8.3f ms  (%.0f %% of the refresh)\n", refresh - hidden,
                 100.0 * (refresh - hidden) / refresh);
     std::printf("one 60 Hz frame              16.667 ms\n");

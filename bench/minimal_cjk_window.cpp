@@ -62,8 +62,9 @@ void paint(HWND hwnd) {
     }
     SelectObject(dc, gFonts.controls);
     TextOutW(dc, 14, 5, L"Tarvesk", 7);
-    const std::wstring caption = widen("\xB8\xFC\xB8\xC4\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xBA\xF3\xA3\xAC"
-                                       "\xCA\xD6\xB6\xAF\xCB\xA2\xD0\xC2");  // 更改配置文件保存后，手动刷新
+    const std::wstring caption = widen(
+        "\xB8\xFC\xB8\xC4\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xBA\xF3\xA3\xAC"
+        "\xCA\xD6\xB6\xAF\xCB\xA2\xD0\xC2");  // 更改配置文件保存后，手动刷新
     RECT button{505, 160, 705, 190};
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &button, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
@@ -72,12 +73,12 @@ void paint(HWND hwnd) {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: paint(hwnd); return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) DestroyWindow(hwnd);
-        return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_PAINT: paint(hwnd); return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -96,11 +97,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.lpszClassName = L"MinimalChineseWindow";
     RegisterClassW(&wc);
     const int width = 1165, height = 236;
-    const HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Tarvesk",
-                                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                      (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                      (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
-                                      instance, nullptr);
+    const HWND hwnd =
+        CreateWindowExW(0, wc.lpszClassName, L"Tarvesk", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                        width, height, nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     MSG msg;

@@ -18,12 +18,12 @@
 // ---- Configuration -------------------------------------------------------
 
 struct TierSettings {
-    std::string pensionBase;        // base texts, held as the file gives them
+    std::string pensionBase;  // base texts, held as the file gives them
     std::string medicalBase;
     std::string maternityBase;
     std::string injuryBase;
     std::string unemploymentBase;
-    double pensionEmployerRate = 0; // rates, converted once by textToNumber
+    double pensionEmployerRate = 0;  // rates, converted once by textToNumber
     double pensionPersonalRate = 0;
     double medicalEmployerRate = 0;
     double medicalPersonalRate = 0;
@@ -34,8 +34,8 @@ struct TierSettings {
 };
 
 struct ContributionConfig {
-    TierSettings tier1;             // sections 一档基数 and 一档费率
-    TierSettings tier2;             // sections 二档基数 and 二档费率
+    TierSettings tier1;  // sections 一档基数 and 一档费率
+    TierSettings tier2;  // sections 二档基数 and 二档费率
 };
 
 // The profile seam: the value of `key` in `section` of the INI file at `path`,
@@ -45,7 +45,7 @@ struct ContributionConfig {
 using ProfileReader = std::string (*)(const char* section, const char* key, const char* path);
 
 struct ConfigSource {
-    std::string path;               // full path of Tarvesk.ini
+    std::string path;  // full path of Tarvesk.ini
     ProfileReader reader;
 };
 
@@ -64,10 +64,10 @@ void releaseConfigTexts(ContributionConfig& config);
 
 // Section and key names, in code page 936, as the loader uses them.
 struct ConfigKey {
-    const char* section;            // e.g. "一档费率"
-    const char* key;                // e.g. "养老.单位"
-    const char* label;              // the same key in UTF-8, for messages
-    const char* sectionLabel;       // the section in UTF-8
+    const char* section;       // e.g. "一档费率"
+    const char* key;           // e.g. "养老.单位"
+    const char* label;         // the same key in UTF-8, for messages
+    const char* sectionLabel;  // the section in UTF-8
     bool isBase;
 };
 // The lookups, in load order: 2 tiers x (5 bases + 8 rates).
@@ -85,9 +85,9 @@ struct TierAmounts {
     double injuryEmployer = 0;
     double unemploymentEmployer = 0;
     double unemploymentPersonal = 0;
-    double employerSubtotal = 0;    // sums of the rounded amounts, not rounded again
+    double employerSubtotal = 0;  // sums of the rounded amounts, not rounded again
     double personalSubtotal = 0;
-    double total = 0;               // one running sum over all eight, employer's first
+    double total = 0;  // one running sum over all eight, employer's first
 };
 
 // roundToPlaces(base x rate, 2), the product formed in the extended format.
@@ -137,5 +137,8 @@ void setSpacerColumnWidths(GridSink& grid);
 void fillContributionGrid(GridSink& grid, const ContributionConfig& config);
 
 // The written cells, in write order.
-struct CellRef { int8_t row; int8_t column; };
+struct CellRef {
+    int8_t row;
+    int8_t column;
+};
 const std::array<CellRef, kWrittenCellCount>& cellWriteOrder();

@@ -40,10 +40,10 @@ struct Tier {
 };
 
 constexpr Tier kTiers[] = {
-    {&ContributionConfig::tier1, "\xD2\xBB\xB5\xB5\xBB\xF9\xCA\xFD", "一档基数",
-     "\xD2\xBB\xB5\xB5\xB7\xD1\xC2\xCA", "一档费率"},
-    {&ContributionConfig::tier2, "\xB6\xFE\xB5\xB5\xBB\xF9\xCA\xFD", "二档基数",
-     "\xB6\xFE\xB5\xB5\xB7\xD1\xC2\xCA", "二档费率"},
+    {&ContributionConfig::tier1, "\xD2\xBB\xB5\xB5\xBB\xF9\xCA\xFD", "一档基数", "\xD2\xBB\xB5\xB5\xB7\xD1\xC2\xCA",
+     "一档费率"},
+    {&ContributionConfig::tier2, "\xB6\xFE\xB5\xB5\xBB\xF9\xCA\xFD", "二档基数", "\xB6\xFE\xB5\xB5\xB7\xD1\xC2\xCA",
+     "二档费率"},
 };
 
 const char* skipBlanksAndControls(const char* text) {

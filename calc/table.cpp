@@ -24,11 +24,11 @@ struct ColumnSpec {
 };
 
 // GBK texts; UTF-8 beside.
-constexpr const char* kBase = "\xBB\xF9\xCA\xFD";                // 基数
+constexpr const char* kBase = "\xBB\xF9\xCA\xFD";                  // 基数
 constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB";  // 单位交
 constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";    // 个人交
-constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                // 险种
-constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";            // 小计
+constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                  // 险种
+constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";              // 小计
 constexpr const char* kTierNames[2] = {"\xD2\xBB\xB5\xB5" /* 一档 */, "\xB6\xFE\xB5\xB5" /* 二档 */};
 
 constexpr ColumnSpec kPension[] = {
@@ -53,8 +53,7 @@ constexpr ColumnSpec kInjury[] = {
 };
 constexpr ColumnSpec kUnemployment[] = {
     {nullptr, kBase, base(&TierSettings::unemploymentBase)},
-    {"\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */, kEmployerPays,
-     amount(&TierAmounts::unemploymentEmployer)},
+    {"\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */, kEmployerPays, amount(&TierAmounts::unemploymentEmployer)},
     {nullptr, kPersonPays, amount(&TierAmounts::unemploymentPersonal)},
 };
 constexpr ColumnSpec kEmployerSum[] = {
@@ -138,9 +137,7 @@ constexpr std::array<int, kCounts.spacers> spacerColumns() {
 
 constexpr auto kSpacerColumns = spacerColumns();
 
-constexpr CellRef cellRef(int row, int column) {
-    return {static_cast<int8_t>(row), static_cast<int8_t>(column)};
-}
+constexpr CellRef cellRef(int row, int column) { return {static_cast<int8_t>(row), static_cast<int8_t>(column)}; }
 
 constexpr std::array<CellRef, kWrittenCellCount> writeOrder() {
     std::array<CellRef, kWrittenCellCount> order{};
@@ -159,8 +156,7 @@ constexpr std::array<CellRef, kWrittenCellCount> writeOrder() {
 
 constexpr std::array<CellRef, kWrittenCellCount> kWriteOrder = writeOrder();
 
-std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& settings,
-                     const TierAmounts& amounts) {
+std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& settings, const TierAmounts& amounts) {
     if (cell.base) return settings.*cell.base;
     if (cell.amount) return numberToText(amounts.*cell.amount);
     return cell.fixed[tierIndex];
@@ -170,8 +166,8 @@ std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& se
 // the column's heading and the tier, e.g. "养老保险 单位交 一档". A sum's
 // heading is its two header texts together: "单位小计 一档".
 std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) {
-    std::string words = b.insurance ? std::string(b.insurance) + ' ' + spec.label
-                                    : std::string(spec.header) + spec.label;
+    std::string words =
+        b.insurance ? std::string(b.insurance) + ' ' + spec.label : std::string(spec.header) + spec.label;
     return words + ' ' + kTierNames[tierIndex];
 }
 

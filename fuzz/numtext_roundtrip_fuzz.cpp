@@ -94,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!std::isnan(prefix.value));  // no form of the text reads as NaN
     check(prefix.length != 0 || bitsOf(prefix.value) == 0);
     checkShown(prefix.value);
-    if (prefix.length != 0 && isNormalOrZero(prefix.value) &&
-        significantDigits(text.substr(0, prefix.length)) <= 13) {
+    if (prefix.length != 0 && isNormalOrZero(prefix.value) && significantDigits(text.substr(0, prefix.length)) <= 13) {
         check(textToNumber(numberToText(prefix.value)) == prefix.value);
     }
 

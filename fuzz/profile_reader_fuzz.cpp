@@ -56,19 +56,28 @@ constexpr Lookup kOtherLookups[] = {
 // Values for the head, as the reader gives them back: no blanks around them,
 // no quotes, and none ending in a lone lead byte.
 constexpr const char* kHeadValues[] = {
-    "8000", "6326.5", "0.16", "0.0045", "", "abc", "1e400", "8000\xD4\xAA" /* 8000元 */,
-    "\xA3\xB0\xA3\xAE\xA3\xB0\xA3\xB2" /* full-width 0.02 */, "\x81\x5D" /* 乚: its trail byte is ']' */,
-    "a=b", "x;y",
+    "8000",
+    "6326.5",
+    "0.16",
+    "0.0045",
+    "",
+    "abc",
+    "1e400",
+    "8000\xD4\xAA" /* 8000元 */,
+    "\xA3\xB0\xA3\xAE\xA3\xB0\xA3\xB2" /* full-width 0.02 */,
+    "\x81\x5D" /* 乚: its trail byte is ']' */,
+    "a=b",
+    "x;y",
 };
 
 std::string TierSettings::*const kBases[] = {
-    &TierSettings::pensionBase, &TierSettings::medicalBase, &TierSettings::maternityBase,
-    &TierSettings::injuryBase, &TierSettings::unemploymentBase,
+    &TierSettings::pensionBase, &TierSettings::medicalBase,      &TierSettings::maternityBase,
+    &TierSettings::injuryBase,  &TierSettings::unemploymentBase,
 };
 double TierSettings::*const kRates[] = {
-    &TierSettings::pensionEmployerRate, &TierSettings::pensionPersonalRate,
-    &TierSettings::medicalEmployerRate, &TierSettings::medicalPersonalRate,
-    &TierSettings::maternityEmployerRate, &TierSettings::injuryEmployerRate,
+    &TierSettings::pensionEmployerRate,      &TierSettings::pensionPersonalRate,
+    &TierSettings::medicalEmployerRate,      &TierSettings::medicalPersonalRate,
+    &TierSettings::maternityEmployerRate,    &TierSettings::injuryEmployerRate,
     &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
 };
 

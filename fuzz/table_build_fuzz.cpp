@@ -34,7 +34,7 @@ struct BaseCell {
     std::string TierSettings::*base;
 };
 constexpr BaseCell kBaseCells[] = {
-    {0, &TierSettings::pensionBase}, {5, &TierSettings::medicalBase}, {10, &TierSettings::maternityBase},
+    {0, &TierSettings::pensionBase}, {5, &TierSettings::medicalBase},       {10, &TierSettings::maternityBase},
     {13, &TierSettings::injuryBase}, {16, &TierSettings::unemploymentBase},
 };
 struct AmountCell {
@@ -68,8 +68,7 @@ void expectedTierTexts(const ContributionConfig& config, TierTexts& texts) {
 
 class CheckingGrid : public GridSink {
 public:
-    CheckingGrid(const ContributionTable& table, const TierTexts& tierTexts)
-        : table_(table), tierTexts_(tierTexts) {}
+    CheckingGrid(const ContributionTable& table, const TierTexts& tierTexts) : table_(table), tierTexts_(tierTexts) {}
 
     bool setCellText(int row, int column, const char* text) override {
         check(row >= 0 && row < kTableRows && column >= 0 && column < kTableColumns);

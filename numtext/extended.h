@@ -14,8 +14,7 @@
 
 #include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 double-extended format");
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 double-extended format");
 
 namespace ext {
 
@@ -37,8 +36,12 @@ inline double add(double a, double b) {
 class Sum {
 public:
     explicit Sum(double first) : acc_(first) {}
-    Sum& operator+=(double x) { acc_ = acc_ + x; return *this; }
+    Sum& operator+=(double x) {
+        acc_ = acc_ + x;
+        return *this;
+    }
     double value() const { return static_cast<double>(acc_); }
+
 private:
     volatile long double acc_;
 };

@@ -10,9 +10,8 @@
 namespace {
 
 constexpr int kExactPowers = 23;  // 10^0 .. 10^22 are doubles
-constexpr double kPowersOfTen[kExactPowers] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOfTen[kExactPowers] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // ---------------------------------------------------------------------------
 // Text to number
@@ -339,8 +338,10 @@ Truncated truncatedDigits(double v) {
     if (s >= 0) {  // floor(m * 5^s * 2^(e + s))
         for (int k = s; k > 0; k -= kFiveExponentStep)
             n.multiply(k >= kFiveExponentStep ? kFivePowerStep : smallPower(5, k));
-        if (e + s >= 0) n.shiftLeft(e + s);
-        else n.shiftRight(-(e + s));
+        if (e + s >= 0)
+            n.shiftLeft(e + s);
+        else
+            n.shiftRight(-(e + s));
     } else {  // v is an integer here: floor(m * 2^e / 10^-s)
         n.shiftLeft(e);
         for (int k = -s; k > 0; k -= kTenExponentStep)
@@ -399,9 +400,7 @@ NumberPrefix parseNumberPrefix(std::string_view text) {
     return {d.negative ? -magnitude : magnitude, static_cast<size_t>(reader.position() - text.data())};
 }
 
-double textToNumber(std::string_view text) {
-    return parseNumberPrefix(text).value;
-}
+double textToNumber(std::string_view text) { return parseNumberPrefix(text).value; }
 
 double textToNumber(const char* text) {
     return textToNumber(text != nullptr ? std::string_view(text) : std::string_view());

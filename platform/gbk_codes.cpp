@@ -23,9 +23,9 @@
 namespace {
 
 struct Cp936Tables {
-    char16_t pairToUnit[0x80][0x100] = {};  // [lead - 0x80][trail], 0: no character
-    char16_t singleToUnit[0x100] = {};      // bytes 0x80 and 0xFF stand alone
-    std::uint16_t unitToCode[0x10000] = {}; // 0: none; < 0x100 one byte; else lead << 8 | trail
+    char16_t pairToUnit[0x80][0x100] = {};   // [lead - 0x80][trail], 0: no character
+    char16_t singleToUnit[0x100] = {};       // bytes 0x80 and 0xFF stand alone
+    std::uint16_t unitToCode[0x10000] = {};  // 0: none; < 0x100 one byte; else lead << 8 | trail
 };
 
 // Asks the machine's converter for each code once.
@@ -41,15 +41,13 @@ public:
 #else
     Converter() : cd_(iconv_open("UTF-16LE", "CP936")) {}
     ~Converter() {
-        if (usable())
-            iconv_close(cd_);
+        if (usable()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     char16_t convert(const char* bytes, int size) const {
-        if (!usable())
-            return 0;  // no CP936 module: every non-ASCII character is foreign
+        if (!usable()) return 0;  // no CP936 module: every non-ASCII character is foreign
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char in[2] = {bytes[0], size > 1 ? bytes[1] : '\0'};
         char out[8];
@@ -74,8 +72,7 @@ const Cp936Tables& tables() {
         Converter converter;
         auto add = [&t](char16_t unit, std::uint16_t code) {
             // The lowest code wins where two codes give one character.
-            if (unit >= 0x80 && t->unitToCode[unit] == 0)
-                t->unitToCode[unit] = code;
+            if (unit >= 0x80 && t->unitToCode[unit] == 0) t->unitToCode[unit] = code;
         };
         for (unsigned single : {0x80u, 0xFFu}) {
             char b = static_cast<char>(single);
@@ -84,8 +81,7 @@ const Cp936Tables& tables() {
         }
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (!gbk::isTrail(static_cast<unsigned char>(trail)))
-                    continue;
+                if (!gbk::isTrail(static_cast<unsigned char>(trail))) continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 t->pairToUnit[lead - 0x80][trail] = converter.convert(pair, 2);
                 add(t->pairToUnit[lead - 0x80][trail], static_cast<std::uint16_t>(lead << 8 | trail));
@@ -110,14 +106,12 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 char16_t decodePair(unsigned char lead, unsigned char trail) {
-    if (!gbk::isLead(lead) || !gbk::isTrail(trail))
-        return 0;
+    if (!gbk::isLead(lead) || !gbk::isTrail(trail)) return 0;
     return tables().pairToUnit[lead - 0x80][trail];
 }
 
 char16_t decodeSingle(unsigned char b) {
-    if (b < 0x80)
-        return b;
+    if (b < 0x80) return b;
     return tables().singleToUnit[b];
 }
 
@@ -126,8 +120,7 @@ char16_t decodeSingle(unsigned char b) {
 namespace gbk {
 
 unsigned encodeUnit(char16_t unit) {
-    if (unit < 0x80)
-        return unit;
+    if (unit < 0x80) return unit;
     return tables().unitToCode[unit];
 }
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-std::FILE* openForReading(const char* path) {
-    return _wfopen(fileSystemPath(widenUtf8(path)).c_str(), L"rb");
-}
+std::FILE* openForReading(const char* path) { return _wfopen(fileSystemPath(widenUtf8(path)).c_str(), L"rb"); }
 
 }  // namespace
 
@@ -26,7 +24,8 @@ std::string toUtf8(const std::wstring& wide) {
     const int n =
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
     return utf8;
 }
 
@@ -60,17 +59,18 @@ std::wstring shortPath(const std::wstring& path) {
 std::string exactAnsi(const std::wstring& path) {
     if (path.empty()) return {};
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0, nullptr, &lossy);
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), nullptr,
+                                      0, nullptr, &lossy);
     if (n <= 0 || n >= MAX_PATH || lossy) return {};
     std::string ansi(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), &ansi[0], n,
-                        nullptr, &lossy);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), &ansi[0], n, nullptr,
+                        &lossy);
     // The way back must give the same characters: the A functions convert
     // the path to UTF-16 again before they open anything.
     wchar_t back[MAX_PATH];
     const int m = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), n, back, MAX_PATH);
-    if (lossy || m != static_cast<int>(path.size()) || path.compare(0, path.size(), back, static_cast<size_t>(m)) != 0) {
+    if (lossy || m != static_cast<int>(path.size()) ||
+        path.compare(0, path.size(), back, static_cast<size_t>(m)) != 0) {
         return {};
     }
     return ansi;

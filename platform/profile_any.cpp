@@ -50,13 +50,11 @@ std::string valueInUnicodeFile(const char* section, const char* key, std::string
     switch (profileEncoding(bytes)) {
         case ProfileEncoding::utf8WithMark:
         case ProfileEncoding::utf16le:
-        case ProfileEncoding::utf16be:
-            return readProfileBytes(section, key, std::move(bytes));
+        case ProfileEncoding::utf16be: return readProfileBytes(section, key, std::move(bytes));
         case ProfileEncoding::utf8:
             // Read as the same text with a mark, which our reader decodes.
             return readProfileBytes(section, key, "\xEF\xBB\xBF" + bytes);
-        case ProfileEncoding::codePage936:
-            return {};
+        case ProfileEncoding::codePage936: return {};
     }
     return {};
 }
@@ -68,7 +66,8 @@ ProfileEncoding profileEncoding(const std::string& bytes) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) return ProfileEncoding::utf16le;
     if (bytes.compare(0, 2, "\xFE\xFF") == 0) return ProfileEncoding::utf16be;
     for (const char ch : bytes) {
-        if (static_cast<unsigned char>(ch) >= 0x80) return isUtf8(bytes) ? ProfileEncoding::utf8 : ProfileEncoding::codePage936;
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return isUtf8(bytes) ? ProfileEncoding::utf8 : ProfileEncoding::codePage936;
     }
     return ProfileEncoding::codePage936;  // ASCII alone reads the same either way
 }

@@ -28,7 +28,6 @@
 #include <string_view>
 #include <utility>
 
-
 namespace {
 
 // GetPrivateProfileStringA's buffer holds 10,240 bytes with the final zero.
@@ -48,7 +47,6 @@ std::size_t charSize(std::string_view s, std::size_t i, std::size_t end) {
 }
 
 // ---- Decoding ------------------------------------------------------------
-
 
 // A GBK file as the platform sees it through MultiByteToWideChar(936): a lead
 // byte always takes the next byte with it, even a CR or LF, and a pair whose
@@ -193,12 +191,9 @@ std::string cleanFile(const std::string& bytes) {
     auto startsWith = [&](const char* mark, std::size_t size) {
         return bytes.size() >= size && std::memcmp(bytes.data(), mark, size) == 0;
     };
-    if (startsWith("\xFF\xFE", 2))
-        return cleanUtf16(bytes, false);
-    if (startsWith("\xFE\xFF", 2))
-        return cleanUtf16(bytes, true);
-    if (startsWith("\xEF\xBB\xBF", 3))
-        return cleanUtf8(bytes);
+    if (startsWith("\xFF\xFE", 2)) return cleanUtf16(bytes, false);
+    if (startsWith("\xFE\xFF", 2)) return cleanUtf16(bytes, true);
+    if (startsWith("\xEF\xBB\xBF", 3)) return cleanUtf8(bytes);
     return cleanAnsi(bytes);
 }
 
@@ -206,10 +201,8 @@ std::string cleanFile(const std::string& bytes) {
 // except that a lead byte at the very end of a name is dropped, not made '?'.
 std::string cleanName(const char* name) {
     std::size_t len = std::strlen(name), i = 0;
-    while (i + 1 < len)
-        i += gbk::isLead(static_cast<unsigned char>(name[i])) ? 2 : 1;
-    if (i + 1 == len && gbk::isLead(static_cast<unsigned char>(name[i])))
-        --len;
+    while (i + 1 < len) i += gbk::isLead(static_cast<unsigned char>(name[i])) ? 2 : 1;
+    if (i + 1 == len && gbk::isLead(static_cast<unsigned char>(name[i]))) --len;
     return cleanAnsi(std::string(name, len));
 }
 
@@ -224,18 +217,15 @@ struct Span {
 };
 
 Span trim(std::string_view s, Span r) {
-    while (r.begin < r.end && isBlank(byteAt(s, r.begin)))
-        ++r.begin;
-    while (r.end > r.begin && isBlank(byteAt(s, r.end - 1)))
-        --r.end;
+    while (r.begin < r.end && isBlank(byteAt(s, r.begin))) ++r.begin;
+    while (r.end > r.begin && isBlank(byteAt(s, r.end - 1))) --r.end;
     return r;
 }
 
 // A NUL ends a name or value where it stands; blanks before it stay.
 Span cutAtNul(std::string_view s, Span r) {
     const void* nul = std::memchr(s.data() + r.begin, '\0', r.end - r.begin);
-    if (nul)
-        r.end = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
+    if (nul) r.end = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
     return r;
 }
 
@@ -244,13 +234,11 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 // ASCII case ignored, character by character, so that the trail byte of a
 // double-byte character is never folded.
 bool sameName(std::string_view s, Span r, std::string_view name) {
-    if (r.end - r.begin != name.size())
-        return false;
+    if (r.end - r.begin != name.size()) return false;
     std::size_t i = r.begin, j = 0;
     while (i < r.end) {
         std::size_t size = charSize(s, i, r.end);
-        if (size != charSize(name, j, name.size()))
-            return false;
+        if (size != charSize(name, j, name.size())) return false;
         if (size == 2 ? (s[i] != name[j] || s[i + 1] != name[j + 1]) : asciiLower(s[i]) != asciiLower(name[j]))
             return false;
         i += size;
@@ -272,8 +260,7 @@ std::string copyValue(std::string_view s, Span v) {
     if (v.end - v.begin >= 2 && (first == '"' || first == '\'') && s[v.end - 1] == first) {
         ++v.begin;  // the rest still ends with the closing quote
         std::size_t chars = 0;
-        for (std::size_t i = v.begin; i < v.end && chars <= kMaxChars + 1; i += charSize(s, i, v.end))
-            ++chars;
+        for (std::size_t i = v.begin; i < v.end && chars <= kMaxChars + 1; i += charSize(s, i, v.end)) ++chars;
         take = chars <= kMaxChars ? chars - 1 : chars == kMaxChars + 1 ? kMaxChars - 1 : kMaxChars;
     } else {
         take = kMaxChars;
@@ -283,8 +270,7 @@ std::string copyValue(std::string_view s, Span v) {
         std::size_t size = charSize(s, i, v.end);
         bool foreign = size == 2 && s[i + 1] == kForeign[1];
         std::size_t outSize = foreign ? 1 : size;
-        if (out.size() + outSize > kMaxChars)
-            break;
+        if (out.size() + outSize > kMaxChars) break;
         if (foreign)
             out += '?';
         else
@@ -301,15 +287,13 @@ std::string copyValue(std::string_view s, Span v) {
 std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool checkPairs) {
     std::size_t n = s.size();
     if (!checkPairs) {
-        while (pos < n && s[pos] != '\r' && s[pos] != '\n')
-            ++pos;
+        while (pos < n && s[pos] != '\r' && s[pos] != '\n') ++pos;
         return pos;
     }
     while (pos < n) {
         unsigned char b = byteAt(s, pos);
         if (!gbk::isLead(b)) {
-            if (b == '\r' || b == '\n')
-                break;
+            if (b == '\r' || b == '\n') break;
             ++pos;
         } else if (pos + 1 < n && gbk::isTrail(byteAt(s, pos + 1))) {
             pos += 2;
@@ -324,51 +308,43 @@ std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool che
 // read (checkPairs), where nullopt says that the text must be decoded first.
 // The keys before the first section line belong to a section with the empty
 // name, which comes first.
-std::optional<std::string> lookUp(std::string_view s, std::string_view section, std::string_view key,
-                                  bool checkPairs) {
+std::optional<std::string> lookUp(std::string_view s, std::string_view section, std::string_view key, bool checkPairs) {
     bool inSection = section.empty();
     bool sectionSeen = inSection;
     std::size_t pos = 0, n = s.size();
     while (pos < n) {
         std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
-        if (!eol)
-            return std::nullopt;
+        if (!eol) return std::nullopt;
         Span line = trim(s, {pos, *eol});
         pos = *eol + 1;
-        if (line.begin == line.end)
-            continue;
+        if (line.begin == line.end) continue;
         // A section line: '[' first, and the name ends at the last ']' of the
         // line. A line with no ']' is a key line like any other ("[s=1").
         std::size_t close = line.end;
         if (s[line.begin] == '[') {
             for (std::size_t i = line.begin + 1; i < line.end; i += charSize(s, i, line.end))
-                if (s[i] == ']')
-                    close = i;
+                if (s[i] == ']') close = i;
         }
         if (close != line.end) {
-            if (sectionSeen)
-                return std::string();  // the first section of that name was searched in full
+            if (sectionSeen) return std::string();  // the first section of that name was searched in full
             Span name = cutAtNul(s, trim(s, {line.begin + 1, close}));
             inSection = sectionSeen = sameName(s, name, section);
             continue;
         }
-        if (!inSection)
-            continue;
+        if (!inSection) continue;
         const void* eq = std::memchr(s.data() + line.begin, '=', line.end - line.begin);
         std::size_t eqPos = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - s.data()) : line.end;
         Span name = cutAtNul(s, trim(s, {line.begin, eqPos}));
-        if (!sameName(s, name, key))
-            continue;
-        if (!eq)
-            return std::string();  // a key without '=' has no value
+        if (!sameName(s, name, key)) continue;
+        if (!eq) return std::string();  // a key without '=' has no value
         return copyValue(s, cutAtNul(s, trim(s, {eqPos + 1, line.end})));
     }
     return std::string();
 }
 
 bool hasByteOrderMark(const std::string& bytes) {
-    return (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 ||
-                                  std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) ||
+    return (bytes.size() >= 2 &&
+            (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 || std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) ||
            (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0);
 }
 
@@ -391,8 +367,7 @@ std::string profileTextInGbk(const std::string& bytes) {
 }
 
 std::string readProfileBytes(const char* section, const char* key, std::string bytes) {
-    if (!section || !key)
-        return {};
+    if (!section || !key) return {};
     try {
         std::string sectionName = cleanName(section), keyName = cleanName(key);
         Span sectionSpan = trim(sectionName, {0, sectionName.size()});
@@ -400,8 +375,7 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
         std::string_view sectionView(sectionName.data() + sectionSpan.begin, sectionSpan.end - sectionSpan.begin);
         std::string_view keyView(keyName.data() + keySpan.begin, keySpan.end - keySpan.begin);
         if (!hasByteOrderMark(bytes)) {
-            if (std::optional<std::string> value = lookUp(bytes, sectionView, keyView, true))
-                return std::move(*value);
+            if (std::optional<std::string> value = lookUp(bytes, sectionView, keyView, true)) return std::move(*value);
         }
         std::string text = cleanFile(bytes);
         bytes = std::string();
@@ -412,12 +386,10 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
 }
 
 std::string readProfileNative(const char* section, const char* key, const char* path) {
-    if (!section || !key || !path)
-        return {};
+    if (!section || !key || !path) return {};
     std::string bytes;
     try {
-        if (!readWholeFile(path, bytes))
-            return {};
+        if (!readWholeFile(path, bytes)) return {};
     } catch (...) {
         return {};
     }

@@ -7,8 +7,7 @@
 
 std::string readProfileWin32(const char* section, const char* key, const char* path) {
     // A null section or key would ask for a list of names instead of a value.
-    if (!section || !key || !path)
-        return {};
+    if (!section || !key || !path) return {};
     try {
         // The buffer starts zeroed. When a value does not fit, the A function
         // stops before a double-byte character that would straddle the last

@@ -91,9 +91,7 @@ namespace {
 
 // Worked out anew for each load: whether the file has a short name can change
 // while the program runs.
-ConfigSource configSource() {
-    return profileSource(toUtf8(process().runDirectory + L"\\Tarvesk.ini"));
-}
+ConfigSource configSource() { return profileSource(toUtf8(process().runDirectory + L"\\Tarvesk.ini")); }
 
 // ---- The handlers that the main window calls -----------------------------------
 

@@ -21,8 +21,8 @@ inline std::wstring widenGbk(std::string_view gbk) {
 
 inline std::string narrowToGbk(std::wstring_view wide) {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string gbk(static_cast<size_t>(n > 0 ? n : 0), '\0');
     if (n > 0) {
         WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), n, nullptr,

@@ -25,8 +25,8 @@ constexpr int kFirstScrollableRow = 1;     // row 0 is the fixed header row
 constexpr int kFirstScrollableColumn = 1;  // column 0 is the fixed header column
 constexpr int kRowHeight = 30;
 constexpr int kInitialColumnWidth = 60;
-constexpr int kTextMargin = 3;             // pixels left of a cell's text
-constexpr int kScrollLinePixels = 20;      // one click on a scroll bar arrow
+constexpr int kTextMargin = 3;         // pixels left of a cell's text
+constexpr int kScrollLinePixels = 20;  // one click on a scroll bar arrow
 constexpr int kWidestDrawnColumn = 1 << 20;
 
 constexpr COLORREF kGridLineColour = RGB(192, 192, 192);
@@ -61,9 +61,9 @@ bool highContrastOn() {
 
 Palette choosePalette() {
     if (highContrastOn()) {
-        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_WINDOWTEXT),
-                GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_HIGHLIGHT),  GetSysColor(COLOR_HIGHLIGHTTEXT),
-                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),    true};
+        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),    GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),   true};
     }
     return {kGridLineColour,
             kCellBackground,
@@ -99,18 +99,18 @@ struct GridInfo {
     std::array<std::array<std::string, kColumns>, kRows> texts;
     std::array<std::array<std::string, kColumns>, kRows> notes;
     std::array<int, kColumns> widths;
-    HFONT font = nullptr;                  // the system's message font
-    HFONT cjkFont = nullptr;               // for texts that font cannot show; may be `font` itself
+    HFONT font = nullptr;     // the system's message font
+    HFONT cjkFont = nullptr;  // for texts that font cannot show; may be `font` itself
     bool ownsFont = false;
-    int editorHeight = 0;                  // one line of cjkFont, with room for the caret
-    int scrollX = 0;                       // pixels of the scrollable columns hidden on the left
-    int scrollY = 0;                       // pixels of the scrollable rows hidden above
+    int editorHeight = 0;  // one line of cjkFont, with room for the caret
+    int scrollX = 0;       // pixels of the scrollable columns hidden on the left
+    int scrollY = 0;       // pixels of the scrollable rows hidden above
     GridCell focus{1, 1};
-    GridCell anchor{1, 1};                 // the fixed corner of a drag or shift-click
+    GridCell anchor{1, 1};  // the fixed corner of a drag or shift-click
     bool hasSelection = false;
     CellRange selection{};
     DragMode drag = DragMode::none;
-    HWND editor = nullptr;                 // null whenever no edit is running
+    HWND editor = nullptr;  // null whenever no edit is running
     GridCell editCell{};
     WNDPROC editorBaseProc = nullptr;
     bool updatingScrollBars = false;
@@ -121,26 +121,21 @@ struct GridInfo {
     HGDIOBJ backOldBitmap = nullptr;
     int backWidth = 0;
     int backHeight = 0;
-    int backBits = 0;                      // the screen depth it was made for
+    int backBits = 0;  // the screen depth it was made for
     Palette palette{};
-    IAccessible* accessible = nullptr;     // made at the first WM_GETOBJECT
+    IAccessible* accessible = nullptr;  // made at the first WM_GETOBJECT
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
 // whoever creates the window.
 constexpr int kInfoOffset = 0;
 
-GridInfo* gridInfo(HWND hwnd) {
-    return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, kInfoOffset));
-}
+GridInfo* gridInfo(HWND hwnd) { return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, kInfoOffset)); }
 
-bool isCell(int row, int column) {
-    return row >= 0 && row <= kLastRow && column >= 0 && column <= kLastColumn;
-}
+bool isCell(int row, int column) { return row >= 0 && row <= kLastRow && column >= 0 && column <= kLastColumn; }
 
 bool isEditableCell(int row, int column) {
-    return row >= kFirstScrollableRow && row <= kLastRow && column >= kFirstScrollableColumn &&
-           column <= kLastColumn;
+    return row >= kFirstScrollableRow && row <= kLastRow && column >= kFirstScrollableColumn && column <= kLastColumn;
 }
 
 bool contains(const CellRange& range, int row, int column) {
@@ -148,13 +143,10 @@ bool contains(const CellRange& range, int row, int column) {
 }
 
 CellRange spanning(GridCell a, GridCell b) {
-    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
-            std::max(a.column, b.column)};
+    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row), std::max(a.column, b.column)};
 }
 
-bool shiftHeld() {
-    return GetKeyState(VK_SHIFT) < 0;
-}
+bool shiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
 
 enum class Fields { plain, quoted };
 
@@ -221,9 +213,7 @@ void deleteFonts(GridInfo& g) {
 
 // The width that geometry uses. Any width is kept as given, but beyond a
 // million pixels all columns look alike, and the sums stay inside an int.
-int drawnWidth(const GridInfo& g, int column) {
-    return std::min(g.widths[column], kWidestDrawnColumn);
-}
+int drawnWidth(const GridInfo& g, int column) { return std::min(g.widths[column], kWidestDrawnColumn); }
 
 int totalWidth(const GridInfo& g) {
     int sum = 0;
@@ -231,9 +221,7 @@ int totalWidth(const GridInfo& g) {
     return sum;
 }
 
-int totalHeight() {
-    return kRows * kRowHeight;
-}
+int totalHeight() { return kRows * kRowHeight; }
 
 int columnLeft(const GridInfo& g, int column) {
     if (column < kFirstScrollableColumn) return 0;
@@ -374,31 +362,35 @@ void ensureVisible(GridInfo& g, GridCell cell) {
     RECT cr = cellRect(g, cell.row, cell.column);
     int x = g.scrollX;
     int y = g.scrollY;
-    if (cr.left < drawnWidth(g, 0)) x -= drawnWidth(g, 0) - cr.left;
-    else if (cr.right > rc.right) x += std::min(cr.right - rc.right, cr.left - drawnWidth(g, 0));
-    if (cr.top < kRowHeight) y -= kRowHeight - cr.top;
-    else if (cr.bottom > rc.bottom) y += std::min(cr.bottom - rc.bottom, cr.top - kRowHeight);
+    if (cr.left < drawnWidth(g, 0))
+        x -= drawnWidth(g, 0) - cr.left;
+    else if (cr.right > rc.right)
+        x += std::min(cr.right - rc.right, cr.left - drawnWidth(g, 0));
+    if (cr.top < kRowHeight)
+        y -= kRowHeight - cr.top;
+    else if (cr.bottom > rc.bottom)
+        y += std::min(cr.bottom - rc.bottom, cr.top - kRowHeight);
     scrollTo(g, x, y);
 }
 
 int scrollTarget(HWND hwnd, int bar, int code, int pos, int page, int max) {
     switch (code) {
-    case SB_LINEUP: return pos - kScrollLinePixels;
-    case SB_LINEDOWN: return pos + kScrollLinePixels;
-    case SB_PAGEUP: return pos - page;
-    case SB_PAGEDOWN: return pos + page;
-    case SB_TOP: return 0;
-    case SB_BOTTOM: return max;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        // The 16-bit position in wParam is too small for a long range; ask
-        // for the 32-bit one.
-        SCROLLINFO si{};
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_TRACKPOS;
-        return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : pos;
-    }
-    default: return pos;
+        case SB_LINEUP: return pos - kScrollLinePixels;
+        case SB_LINEDOWN: return pos + kScrollLinePixels;
+        case SB_PAGEUP: return pos - page;
+        case SB_PAGEDOWN: return pos + page;
+        case SB_TOP: return 0;
+        case SB_BOTTOM: return max;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The 16-bit position in wParam is too small for a long range; ask
+            // for the 32-bit one.
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : pos;
+        }
+        default: return pos;
     }
 }
 
@@ -436,7 +428,8 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
         std::wstring wide = widenGbk(text);
         RECT textRect{inner.left + kTextMargin, inner.top, inner.right - 1, inner.bottom};
         // paintGrid has selected g.font.
-        bool fallback = g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide.c_str(), static_cast<int>(wide.size()));
+        bool fallback =
+            g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide.c_str(), static_cast<int>(wide.size()));
         HGDIOBJ old = fallback ? SelectObject(dc, g.cjkFont) : nullptr;
         SetTextColor(dc, foreground);
         // DrawText clips to textRect, so long texts end at the cell's edge.
@@ -505,8 +498,8 @@ void dropBackBuffer(GridInfo& g) {
 // question takes longer than drawing a cell (under Wine, a tenth of a
 // millisecond).
 HDC backBuffer(GridInfo& g, HDC windowDc, int width, int height, bool checkDepth) {
-    int bits = checkDepth || !g.backDc ? GetDeviceCaps(windowDc, BITSPIXEL) * GetDeviceCaps(windowDc, PLANES)
-                                       : g.backBits;
+    int bits =
+        checkDepth || !g.backDc ? GetDeviceCaps(windowDc, BITSPIXEL) * GetDeviceCaps(windowDc, PLANES) : g.backBits;
     if (g.backDc && (width > g.backWidth || height > g.backHeight || bits != g.backBits)) dropBackBuffer(g);
     if (g.backDc) return g.backDc;
     RECT rc = clientRect(g);
@@ -647,8 +640,8 @@ RECT editorRect(const GridInfo& g) {
 void placeEditor(GridInfo& g) {
     if (!g.editor) return;
     RECT rc = editorRect(g);
-    SetWindowPos(g.editor, nullptr, rc.left, rc.top, std::max(0L, rc.right - rc.left),
-                 std::max(0L, rc.bottom - rc.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(g.editor, nullptr, rc.left, rc.top, std::max(0L, rc.right - rc.left), std::max(0L, rc.bottom - rc.top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK editorProc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -659,17 +652,16 @@ void beginEdit(GridInfo& g, const std::wstring& text) {
     ensureVisible(g, g.focus);
     g.editCell = g.focus;
     RECT rc = editorRect(g);
-    HWND editor = CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL,
-                                  rc.left, rc.top, std::max(0L, rc.right - rc.left),
-                                  std::max(0L, rc.bottom - rc.top), g.hwnd, nullptr,
-                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(g.hwnd, GWLP_HINSTANCE)),
-                                  nullptr);
+    HWND editor =
+        CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, rc.left, rc.top,
+                        std::max(0L, rc.right - rc.left), std::max(0L, rc.bottom - rc.top), g.hwnd, nullptr,
+                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(g.hwnd, GWLP_HINSTANCE)), nullptr);
     if (!editor) return;
     // The user may type any text, so the editor takes the font that has CJK glyphs.
     SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
     SendMessageW(editor, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(kTextMargin - 1, 0));
-    g.editorBaseProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc)));
+    g.editorBaseProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc)));
     g.editor = editor;
     invalidateCell(g, g.editCell.row, g.editCell.column);
     SetFocus(editor);
@@ -717,27 +709,26 @@ LRESULT CALLBACK editorProc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!g || !g->editorBaseProc) return DefWindowProcW(editor, msg, wParam, lParam);
     WNDPROC base = g->editorBaseProc;
     switch (msg) {
-    case WM_GETDLGCODE:
-        // Like the grid itself: Tab stays here, Shift+Tab goes to the parent.
-        if (shiftHeld()) break;
-        return CallWindowProcW(base, editor, msg, wParam, lParam) | DLGC_WANTTAB;
-    case WM_KEYDOWN:
-        if (wParam == VK_TAB && !shiftHeld() && g->editor == editor) {
-            endEdit(*g, true);
-            moveFocusForward(*g);
-            return 0;
+        case WM_GETDLGCODE:
+            // Like the grid itself: Tab stays here, Shift+Tab goes to the parent.
+            if (shiftHeld()) break;
+            return CallWindowProcW(base, editor, msg, wParam, lParam) | DLGC_WANTTAB;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB && !shiftHeld() && g->editor == editor) {
+                endEdit(*g, true);
+                moveFocusForward(*g);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == L'\t') return 0;  // a single-line EDIT would beep
+            break;
+        case WM_KILLFOCUS: {
+            LRESULT result = CallWindowProcW(base, editor, msg, wParam, lParam);
+            if (g->editor == editor) endEdit(*g, true);
+            return result;
         }
-        break;
-    case WM_CHAR:
-        if (wParam == L'\t') return 0;  // a single-line EDIT would beep
-        break;
-    case WM_KILLFOCUS: {
-        LRESULT result = CallWindowProcW(base, editor, msg, wParam, lParam);
-        if (g->editor == editor) endEdit(*g, true);
-        return result;
-    }
-    default:
-        break;
+        default: break;
     }
     return CallWindowProcW(base, editor, msg, wParam, lParam);
 }
@@ -788,9 +779,7 @@ void onPaint(GridInfo& g) {
     EndPaint(g.hwnd, &ps);
 }
 
-void onPrintClient(GridInfo& g, HDC dc) {
-    paintGrid(g, dc, clientRect(g));
-}
+void onPrintClient(GridInfo& g, HDC dc) { paintGrid(g, dc, clientRect(g)); }
 
 LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
     if (!isCell(row, column)) return FALSE;
@@ -933,21 +922,18 @@ void onLButtonDown(GridInfo& g, int x, int y, UINT keys) {
 void onMouseMove(GridInfo& g, int x, int y) {
     if (g.drag == DragMode::none || GetCapture() != g.hwnd) return;
     switch (g.drag) {
-    case DragMode::cells:
-        setSelection(g, spanning(g.anchor, {dragRowAt(g, y), dragColumnAt(g, x)}));
-        break;
-    case DragMode::columns: {
-        int column = dragColumnAt(g, x);
-        setSelection(g, {0, std::min(g.anchor.column, column), kLastRow, std::max(g.anchor.column, column)});
-        break;
-    }
-    case DragMode::rows: {
-        int row = dragRowAt(g, y);
-        setSelection(g, {std::min(g.anchor.row, row), 0, std::max(g.anchor.row, row), kLastColumn});
-        break;
-    }
-    case DragMode::none:
-        break;
+        case DragMode::cells: setSelection(g, spanning(g.anchor, {dragRowAt(g, y), dragColumnAt(g, x)})); break;
+        case DragMode::columns: {
+            int column = dragColumnAt(g, x);
+            setSelection(g, {0, std::min(g.anchor.column, column), kLastRow, std::max(g.anchor.column, column)});
+            break;
+        }
+        case DragMode::rows: {
+            int row = dragRowAt(g, y);
+            setSelection(g, {std::min(g.anchor.row, row), 0, std::max(g.anchor.row, row), kLastColumn});
+            break;
+        }
+        case DragMode::none: break;
     }
 }
 
@@ -973,15 +959,15 @@ void onLButtonDblClk(GridInfo& g, int x, int y, UINT keys) {
 void onKeyDown(GridInfo& g, UINT key) {
     GridCell f = g.focus;
     switch (key) {
-    case VK_LEFT: moveFocusTo(g, {f.row, f.column - 1}); break;
-    case VK_RIGHT: moveFocusTo(g, {f.row, f.column + 1}); break;
-    case VK_UP: moveFocusTo(g, {f.row - 1, f.column}); break;
-    case VK_DOWN: moveFocusTo(g, {f.row + 1, f.column}); break;
-    case VK_TAB:
-        if (!shiftHeld()) moveFocusForward(g);
-        break;
-    case VK_F2: beginEdit(g, widenGbk(g.texts[f.row][f.column])); break;
-    default: break;
+        case VK_LEFT: moveFocusTo(g, {f.row, f.column - 1}); break;
+        case VK_RIGHT: moveFocusTo(g, {f.row, f.column + 1}); break;
+        case VK_UP: moveFocusTo(g, {f.row - 1, f.column}); break;
+        case VK_DOWN: moveFocusTo(g, {f.row + 1, f.column}); break;
+        case VK_TAB:
+            if (!shiftHeld()) moveFocusForward(g);
+            break;
+        case VK_F2: beginEdit(g, widenGbk(g.texts[f.row][f.column])); break;
+        default: break;
     }
 }
 
@@ -1048,9 +1034,7 @@ LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
 // still counts as sent from another thread.
 int gInProcessCalls = 0;
 
-bool pointerIsOurs() {
-    return gInProcessCalls > 0 || InSendMessageEx(nullptr) == ISMEX_NOSEND;
-}
+bool pointerIsOurs() { return gInProcessCalls > 0 || InSendMessageEx(nullptr) == ISMEX_NOSEND; }
 
 LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
     ++gInProcessCalls;
@@ -1067,52 +1051,50 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     int packedRow = static_cast<short>(LOWORD(wParam));
     int packedColumn = static_cast<short>(HIWORD(wParam));
     switch (msg) {
-    case WM_CREATE: return onCreate(*g);
-    case WM_DESTROY: onDestroy(*g); return 0;
-    case WM_NCDESTROY:
-        onNcDestroy(hwnd, g);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: onPaint(*g); return 0;
-    case WM_PRINTCLIENT: onPrintClient(*g, reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_SIZE: onSize(*g); return 0;
-    case WM_HSCROLL: onScroll(*g, SB_HORZ, LOWORD(wParam)); return 0;
-    case WM_VSCROLL: onScroll(*g, SB_VERT, LOWORD(wParam)); return 0;
-    case WM_LBUTTONDOWN: onLButtonDown(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
-    case WM_LBUTTONDBLCLK: onLButtonDblClk(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
-    case WM_MOUSEMOVE: onMouseMove(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_LBUTTONUP: onLButtonUp(*g); return 0;
-    case WM_CAPTURECHANGED: g->drag = DragMode::none; return 0;
-    case WM_KEYDOWN: onKeyDown(*g, static_cast<UINT>(wParam)); return 0;
-    case WM_CHAR: onChar(*g, wParam, lParam); return 0;
-    case WM_GETDLGCODE: return onGetDlgCode(reinterpret_cast<const MSG*>(lParam));
-    case WM_CTLCOLOREDIT: return onCtlColorEdit(*g, reinterpret_cast<HDC>(wParam));
-    case WM_SETFOCUS: onSetFocus(*g); return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE: onColoursChanged(*g); return 0;
-    case WM_GETOBJECT: return onGetObject(*g, wParam, lParam);
-    case WM_GETTEXTLENGTH: return onGetTextLength(*g);
-    case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));
-    case WM_SETTEXT: return FALSE;  // the content comes only through the cells
-    case WM_SETFONT: return 0;      // the cells always use the message font
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(g->font);
-    case GRIDM_SETCELLTEXT:
-        if (!pointerIsOurs()) return FALSE;
-        return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
-    case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
-    case GRIDM_GETCELLTEXT:
-        if (!pointerIsOurs()) return FALSE;
-        return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
-    case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
-    case GRIDM_GETSELECTION:
-        if (!pointerIsOurs()) return FALSE;
-        return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
-    case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
-    case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
-    case GRIDM_SETCELLNOTE:
-        if (!pointerIsOurs()) return FALSE;
-        return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
-    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case WM_CREATE: return onCreate(*g);
+        case WM_DESTROY: onDestroy(*g); return 0;
+        case WM_NCDESTROY: onNcDestroy(hwnd, g); return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+        case WM_PAINT: onPaint(*g); return 0;
+        case WM_PRINTCLIENT: onPrintClient(*g, reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_SIZE: onSize(*g); return 0;
+        case WM_HSCROLL: onScroll(*g, SB_HORZ, LOWORD(wParam)); return 0;
+        case WM_VSCROLL: onScroll(*g, SB_VERT, LOWORD(wParam)); return 0;
+        case WM_LBUTTONDOWN: onLButtonDown(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
+        case WM_LBUTTONDBLCLK: onLButtonDblClk(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
+        case WM_MOUSEMOVE: onMouseMove(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_LBUTTONUP: onLButtonUp(*g); return 0;
+        case WM_CAPTURECHANGED: g->drag = DragMode::none; return 0;
+        case WM_KEYDOWN: onKeyDown(*g, static_cast<UINT>(wParam)); return 0;
+        case WM_CHAR: onChar(*g, wParam, lParam); return 0;
+        case WM_GETDLGCODE: return onGetDlgCode(reinterpret_cast<const MSG*>(lParam));
+        case WM_CTLCOLOREDIT: return onCtlColorEdit(*g, reinterpret_cast<HDC>(wParam));
+        case WM_SETFOCUS: onSetFocus(*g); return 0;
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE: onColoursChanged(*g); return 0;
+        case WM_GETOBJECT: return onGetObject(*g, wParam, lParam);
+        case WM_GETTEXTLENGTH: return onGetTextLength(*g);
+        case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));
+        case WM_SETTEXT: return FALSE;  // the content comes only through the cells
+        case WM_SETFONT: return 0;      // the cells always use the message font
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(g->font);
+        case GRIDM_SETCELLTEXT:
+            if (!pointerIsOurs()) return FALSE;
+            return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
+        case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
+        case GRIDM_GETCELLTEXT:
+            if (!pointerIsOurs()) return FALSE;
+            return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
+        case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
+        case GRIDM_GETSELECTION:
+            if (!pointerIsOurs()) return FALSE;
+            return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
+        case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
+        case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
+        case GRIDM_SETCELLNOTE:
+            if (!pointerIsOurs()) return FALSE;
+            return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
+        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -1143,9 +1125,7 @@ bool gridSetCellNote(HWND grid, int row, int column, const char* note) {
     return sendInProcess(grid, GRIDM_SETCELLNOTE, gridCellParam(row, column), note) != FALSE;
 }
 
-bool gridSelection(HWND grid, RECT& cells) {
-    return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE;
-}
+bool gridSelection(HWND grid, RECT& cells) { return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE; }
 
 // ---- What the accessible objects ask (shell/grid_accessible.h) ---------------
 

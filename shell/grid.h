@@ -122,8 +122,7 @@ bool gridCellText(HWND grid, int row, int column, std::string& text);
 bool gridSetCellNote(HWND grid, int row, int column, const char* note);
 
 inline bool gridSetColumnWidth(HWND grid, int column, int width) {
-    return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-                        static_cast<LPARAM>(width)) != FALSE;
+    return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), static_cast<LPARAM>(width)) != FALSE;
 }
 
 inline int gridColumnWidth(HWND grid, int column) {
@@ -142,6 +141,4 @@ inline GridCell gridFocusCell(HWND grid) {
     return {static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r))};
 }
 
-inline HWND gridEditor(HWND grid) {
-    return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETEDITOR, 0, 0));
-}
+inline HWND gridEditor(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETEDITOR, 0, 0)); }

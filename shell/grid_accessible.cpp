@@ -32,9 +32,9 @@ void releaseLink(Link* link) {
 
 bool validNode(const Node& n) {
     switch (n.level) {
-    case Level::table: return true;
-    case Level::row: return n.row >= 0 && n.row < kGridRows;
-    case Level::cell: return n.row >= 0 && n.row < kGridRows && n.column >= 0 && n.column < kGridColumns;
+        case Level::table: return true;
+        case Level::row: return n.row >= 0 && n.row < kGridRows;
+        case Level::cell: return n.row >= 0 && n.row < kGridRows && n.column >= 0 && n.column < kGridColumns;
     }
     return false;
 }
@@ -155,11 +155,13 @@ public:
         if (HRESULT hr = resolve(child, n); hr != S_OK) return hr;
         role->vt = VT_I4;
         switch (n.level) {
-        case Level::table: role->lVal = ROLE_SYSTEM_TABLE; break;
-        case Level::row: role->lVal = ROLE_SYSTEM_ROW; break;
-        case Level::cell:
-            role->lVal = n.row == 0 ? ROLE_SYSTEM_COLUMNHEADER : n.column == 0 ? ROLE_SYSTEM_ROWHEADER : ROLE_SYSTEM_CELL;
-            break;
+            case Level::table: role->lVal = ROLE_SYSTEM_TABLE; break;
+            case Level::row: role->lVal = ROLE_SYSTEM_ROW; break;
+            case Level::cell:
+                role->lVal = n.row == 0      ? ROLE_SYSTEM_COLUMNHEADER
+                             : n.column == 0 ? ROLE_SYSTEM_ROWHEADER
+                                             : ROLE_SYSTEM_CELL;
+                break;
         }
         return S_OK;
     }
@@ -175,8 +177,10 @@ public:
             bits = STATE_SYSTEM_FOCUSABLE;
             if (!IsWindowVisible(link_->grid)) bits |= STATE_SYSTEM_INVISIBLE;
         } else if (n.level == Level::cell) {
-            if (facts.editable) bits |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
-            else bits |= STATE_SYSTEM_READONLY;
+            if (facts.editable)
+                bits |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+            else
+                bits |= STATE_SYSTEM_READONLY;
             if (facts.focused) bits |= STATE_SYSTEM_FOCUSED;
             if (facts.selected) bits |= STATE_SYSTEM_SELECTED;
             if (!facts.visible) bits |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
@@ -255,34 +259,37 @@ public:
         if (HRESULT hr = resolve(start, from); hr != S_OK) return hr;
         Node to = from;
         switch (direction) {
-        case NAVDIR_FIRSTCHILD:
-        case NAVDIR_LASTCHILD: {
-            const bool first = direction == NAVDIR_FIRSTCHILD;
-            if (from.level == Level::table) to = {Level::row, first ? 0 : kGridRows - 1, -1};
-            else if (from.level == Level::row) to = {Level::cell, from.row, first ? 0 : kGridColumns - 1};
-            else return S_FALSE;
-            break;
-        }
-        case NAVDIR_NEXT:
-        case NAVDIR_PREVIOUS:
-        case NAVDIR_LEFT:
-        case NAVDIR_RIGHT:
-        case NAVDIR_UP:
-        case NAVDIR_DOWN: {
-            const bool forward = direction == NAVDIR_NEXT || direction == NAVDIR_RIGHT || direction == NAVDIR_DOWN;
-            const bool vertical = direction == NAVDIR_UP || direction == NAVDIR_DOWN;
-            if (from.level == Level::table) return S_FALSE;
-            // Rows lie above one another: next and down are the same for them.
-            if (from.level == Level::row || vertical) {
-                if (from.level == Level::row && (direction == NAVDIR_LEFT || direction == NAVDIR_RIGHT)) return S_FALSE;
-                to.row += forward ? 1 : -1;
-            } else {
-                to.column += forward ? 1 : -1;
+            case NAVDIR_FIRSTCHILD:
+            case NAVDIR_LASTCHILD: {
+                const bool first = direction == NAVDIR_FIRSTCHILD;
+                if (from.level == Level::table)
+                    to = {Level::row, first ? 0 : kGridRows - 1, -1};
+                else if (from.level == Level::row)
+                    to = {Level::cell, from.row, first ? 0 : kGridColumns - 1};
+                else
+                    return S_FALSE;
+                break;
             }
-            break;
-        }
-        default:
-            return E_INVALIDARG;
+            case NAVDIR_NEXT:
+            case NAVDIR_PREVIOUS:
+            case NAVDIR_LEFT:
+            case NAVDIR_RIGHT:
+            case NAVDIR_UP:
+            case NAVDIR_DOWN: {
+                const bool forward = direction == NAVDIR_NEXT || direction == NAVDIR_RIGHT || direction == NAVDIR_DOWN;
+                const bool vertical = direction == NAVDIR_UP || direction == NAVDIR_DOWN;
+                if (from.level == Level::table) return S_FALSE;
+                // Rows lie above one another: next and down are the same for them.
+                if (from.level == Level::row || vertical) {
+                    if (from.level == Level::row && (direction == NAVDIR_LEFT || direction == NAVDIR_RIGHT))
+                        return S_FALSE;
+                    to.row += forward ? 1 : -1;
+                } else {
+                    to.column += forward ? 1 : -1;
+                }
+                break;
+            }
+            default: return E_INVALIDARG;
         }
         if (!validNode(to)) return S_FALSE;
         return answerNode(to, end);
@@ -306,9 +313,9 @@ public:
             return S_OK;
         }
         // One level down at a time: the table names the row, the row the cell.
-        return answerNode(node_.level == Level::table ? Node{Level::row, cell.row, -1}
-                                                      : Node{Level::cell, cell.row, cell.column},
-                          hit);
+        return answerNode(
+            node_.level == Level::table ? Node{Level::row, cell.row, -1} : Node{Level::cell, cell.row, cell.column},
+            hit);
     }
 
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override {
@@ -326,8 +333,10 @@ public:
 
 private:
     ~GridObject() {
-        if (previous_) previous_->next_ = next_;
-        else link_->first = next_;
+        if (previous_)
+            previous_->next_ = next_;
+        else
+            link_->first = next_;
         if (next_) next_->previous_ = previous_;
         releaseLink(link_);
     }
@@ -373,17 +382,17 @@ private:
         GridCellFacts first;
         GridCellFacts last;
         switch (n.level) {
-        case Level::table: return gridScreenRect(link_->grid, r);
-        case Level::row:
-            if (!gridCellFacts(link_->grid, n.row, 0, first) ||
-                !gridCellFacts(link_->grid, n.row, kGridColumns - 1, last))
-                return false;
-            r = {first.screen.left, first.screen.top, last.screen.right, last.screen.bottom};
-            return true;
-        case Level::cell:
-            if (!gridCellFacts(link_->grid, n.row, n.column, first)) return false;
-            r = first.screen;
-            return true;
+            case Level::table: return gridScreenRect(link_->grid, r);
+            case Level::row:
+                if (!gridCellFacts(link_->grid, n.row, 0, first) ||
+                    !gridCellFacts(link_->grid, n.row, kGridColumns - 1, last))
+                    return false;
+                r = {first.screen.left, first.screen.top, last.screen.right, last.screen.bottom};
+                return true;
+            case Level::cell:
+                if (!gridCellFacts(link_->grid, n.row, n.column, first)) return false;
+                r = first.screen;
+                return true;
         }
         return false;
     }

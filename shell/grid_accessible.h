@@ -30,9 +30,7 @@
 #include "shell/grid.h"
 
 // The child ID of cell (row, column) on the table, as events name it.
-inline LONG gridCellChildId(int row, int column) {
-    return 1 + kGridRows + row * kGridColumns + column;
-}
+inline LONG gridCellChildId(int row, int column) { return 1 + kGridRows + row * kGridColumns + column; }
 
 // The grid's client object, with one reference for the caller; null when
 // memory runs out.
@@ -47,12 +45,12 @@ void gridAccessibleDisconnect(IAccessible* table);
 struct GridCellFacts {
     std::wstring text;
     std::wstring note;
-    RECT screen;        // the whole cell, in screen coordinates
-    bool visible;       // some of it shows in the grid's client area
-    bool focusCell;     // the grid's focus cell
-    bool focused;       // the focus cell while the grid has the keyboard focus
+    RECT screen;     // the whole cell, in screen coordinates
+    bool visible;    // some of it shows in the grid's client area
+    bool focusCell;  // the grid's focus cell
+    bool focused;    // the focus cell while the grid has the keyboard focus
     bool selected;
-    bool editable;      // rows 1..3, columns 1..22
+    bool editable;  // rows 1..3, columns 1..22
 };
 
 // False when `grid` is no live grid or the cell lies outside it.

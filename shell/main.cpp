@@ -2,6 +2,4 @@
 
 #include "shell/app.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return runTarvesk(instance);
-}
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return runTarvesk(instance); }

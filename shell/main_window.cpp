@@ -53,9 +53,7 @@ struct MainWindow {
 // whoever creates the window.
 constexpr int kStateOffset = 0;
 
-MainWindow* stateOf(HWND hwnd) {
-    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, kStateOffset));
-}
+MainWindow* stateOf(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, kStateOffset)); }
 
 // The stock DEFAULT_GUI_FONT, with the GB2312 character set so that it shows
 // the Chinese captions on any system. Made once, kept for the process.
@@ -81,8 +79,7 @@ LRESULT CALLBACK groupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_NOTIFY:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        case WM_CTLCOLORSTATIC: return SendMessageW(GetParent(hwnd), message, wParam, lParam);
         case WM_ERASEBKGND: {
             // A group box paints only its frame and title. With children of
             // its own it is clipped out of the main window's background, so
@@ -92,8 +89,7 @@ LRESULT CALLBACK groupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
             return 1;
         }
-        default:
-            return CallWindowProcW(gGroupBoxProc, hwnd, message, wParam, lParam);
+        default: return CallWindowProcW(gGroupBoxProc, hwnd, message, wParam, lParam);
     }
 }
 
@@ -106,12 +102,9 @@ struct ControlClass {
 
 ControlClass controlClass(ControlKind kind) {
     switch (kind) {
-        case ControlKind::GroupBox:
-            return {L"BUTTON", BS_GROUPBOX | BS_LEFT};
-        case ControlKind::Grid:
-            return {kGridClassName, WS_BORDER};
-        case ControlKind::PushButton:
-            return {L"BUTTON", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE};
+        case ControlKind::GroupBox: return {L"BUTTON", BS_GROUPBOX | BS_LEFT};
+        case ControlKind::Grid: return {kGridClassName, WS_BORDER};
+        case ControlKind::PushButton: return {L"BUTTON", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE};
     }
     return {L"STATIC", 0};
 }
@@ -127,8 +120,7 @@ bool createControls(MainWindow& w, HINSTANCE instance) {
         // handlers tell controls apart by their handles.
         const HWND hwnd = CreateWindowExW(0, cls.className, widenGbk(spec.text).c_str(), style, spec.left, spec.top,
                                           spec.width, spec.height, parent,
-                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)), instance,
-                                          nullptr);
+                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)), instance, nullptr);
         if (!hwnd) return false;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         w.controls[i] = hwnd;
@@ -209,14 +201,9 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     MainWindow* w = stateOf(hwnd);
     if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
-        case WM_COMMAND:
-            onCommand(*w, reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-            return 0;
-        case WM_CTLCOLORSTATIC:
-            return onColorStatic(reinterpret_cast<HDC>(wParam));
-        case WM_ACTIVATE:
-            onActivate(*w, LOWORD(wParam));
-            return 0;
+        case WM_COMMAND: onCommand(*w, reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
+        case WM_CTLCOLORSTATIC: return onColorStatic(reinterpret_cast<HDC>(wParam));
+        case WM_ACTIVATE: onActivate(*w, LOWORD(wParam)); return 0;
         case WM_SYSCOLORCHANGE:
         case WM_SETTINGCHANGE:
             // Only top-level windows hear of these; the grid draws in system
@@ -231,8 +218,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             destroyed();
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
-        default:
-            return DefWindowProcW(hwnd, message, wParam, lParam);
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -308,9 +294,7 @@ bool routeMainWindowKey(HWND mainWindow, const MSG& msg) {
             if (!shift && focusedTabStop(*w) == kGridIndex) return false;  // the grid keeps Tab
             moveFocus(*w, shift);
             return true;
-        case VK_F1:
-            return !shift;
-        default:
-            return false;
+        case VK_F1: return !shift;
+        default: return false;
     }
 }

@@ -26,13 +26,9 @@ CarriedBytes carriedResource(LPCSTR name, LPCSTR type) {
     return data ? CarriedBytes{data, SizeofResource(module, found)} : CarriedBytes{nullptr, 0};
 }
 
-std::wstring widenAscii(const char* name) {
-    return std::wstring(name, name + std::strlen(name));
-}
+std::wstring widenAscii(const char* name) { return std::wstring(name, name + std::strlen(name)); }
 
-std::wstring libraryPath(const std::wstring& folder, const char* name) {
-    return folder + L"\\" + widenAscii(name);
-}
+std::wstring libraryPath(const std::wstring& folder, const char* name) { return folder + L"\\" + widenAscii(name); }
 
 // True when the file holds fewer bytes than `library` and each of them is the
 // library's own: what an interrupted write of ours leaves.
@@ -106,9 +102,7 @@ bool entryExists(const std::wstring& path) {
 
 }  // namespace
 
-CarriedBytes carriedSkinLibrary() {
-    return carriedResource(MAKEINTRESOURCEA(kSkinLibraryResource), RT_RCDATA);
-}
+CarriedBytes carriedSkinLibrary() { return carriedResource(MAKEINTRESOURCEA(kSkinLibraryResource), RT_RCDATA); }
 
 CarriedBytes carriedSkin(int number) {
     if (number < 1 || number > kSkinCount) return {nullptr, 0};
@@ -150,11 +144,11 @@ FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDir
                        : (path.size() < MAX_PATH ? L"Tarvesk 无法把它写入这个文件夹。"
                                                  : L"这个文件夹的路径太长：请把 Tarvesk 移到路径较短的文件夹。");
         failure += L"\r\n\r\nTarvesk cannot call " + function + L" in " + name + L".\r\n";
-        failure += entryExists(path) ? L"Delete this hidden file, and the next start writes it again."
-                                     : (path.size() < MAX_PATH
-                                            ? L"Tarvesk cannot write it into this folder."
-                                            : L"The folder's path is too long: move Tarvesk to a folder with a "
-                                              L"shorter path.");
+        failure += entryExists(path)
+                       ? L"Delete this hidden file, and the next start writes it again."
+                       : (path.size() < MAX_PATH ? L"Tarvesk cannot write it into this folder."
+                                                 : L"The folder's path is too long: move Tarvesk to a folder with a "
+                                                   L"shorter path.");
         return nullptr;
     }
     entry.library = library;

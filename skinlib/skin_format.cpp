@@ -13,9 +13,7 @@ constexpr size_t kRecordHeaderBytes = 4;
 constexpr size_t kColourBytes = 3;
 constexpr size_t kFontPointBytes = 2;
 
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // -1 when the tag is no colour role.
 int colourIndex(uint16_t tag) {
@@ -113,9 +111,7 @@ const char* skinStatusName(SkinStatus status) {
     return "unknown";
 }
 
-const SkinColourInfo& skinColourInfo(SkinColour role) {
-    return kColourInfo[static_cast<size_t>(role)];
-}
+const SkinColourInfo& skinColourInfo(SkinColour role) { return kColourInfo[static_cast<size_t>(role)]; }
 
 SkinParseResult parseSkin(const void* bytes, long size) {
     if (!bytes) return failure(SkinStatus::nullInput, 0);

@@ -71,26 +71,26 @@ inline constexpr uint16_t kTagFont = 0x0002;
 
 // The colour roles: X(field, tag, source key, required). The order is the
 // order of Skin::colours; the source key is what the skin compiler reads.
-#define SKIN_COLOURS(X)                                                      \
-    X(windowFace, 0x0100, "window.face", true)                               \
-    X(windowText, 0x0101, "window.text", true)                               \
-    X(groupFrame, 0x0102, "group.frame", true)                               \
-    X(groupTitle, 0x0103, "group.title", true)                               \
-    X(buttonFace, 0x0104, "button.face", true)                               \
-    X(buttonHover, 0x0105, "button.hover", true)                             \
-    X(buttonPressed, 0x0106, "button.pressed", true)                         \
-    X(buttonText, 0x0107, "button.text", true)                               \
-    X(buttonBorder, 0x0108, "button.border", true)                           \
-    X(captionActive, 0x0109, "caption.active", true)                         \
-    X(captionText, 0x010A, "caption.text", true)                             \
-    X(captionInactive, 0x010B, "caption.inactive", false)                    \
+#define SKIN_COLOURS(X)                                   \
+    X(windowFace, 0x0100, "window.face", true)            \
+    X(windowText, 0x0101, "window.text", true)            \
+    X(groupFrame, 0x0102, "group.frame", true)            \
+    X(groupTitle, 0x0103, "group.title", true)            \
+    X(buttonFace, 0x0104, "button.face", true)            \
+    X(buttonHover, 0x0105, "button.hover", true)          \
+    X(buttonPressed, 0x0106, "button.pressed", true)      \
+    X(buttonText, 0x0107, "button.text", true)            \
+    X(buttonBorder, 0x0108, "button.border", true)        \
+    X(captionActive, 0x0109, "caption.active", true)      \
+    X(captionText, 0x010A, "caption.text", true)          \
+    X(captionInactive, 0x010B, "caption.inactive", false) \
     X(captionInactiveText, 0x010C, "caption.inactive.text", false)
 
 enum class SkinColour : uint8_t {
 #define SKIN_COLOUR_ENUM(field, tag, key, required) field,
     SKIN_COLOURS(SKIN_COLOUR_ENUM)
 #undef SKIN_COLOUR_ENUM
-    count
+        count
 };
 inline constexpr size_t kSkinColourCount = static_cast<size_t>(SkinColour::count);
 
@@ -109,9 +109,7 @@ struct Rgb {
     uint8_t blue = 0;
 };
 
-inline bool operator==(Rgb a, Rgb b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+inline bool operator==(Rgb a, Rgb b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 inline bool operator!=(Rgb a, Rgb b) { return !(a == b); }
 
 // Half of each, each channel rounded up: the inactive caption that a skin
@@ -124,7 +122,7 @@ inline constexpr Rgb mixColours(Rgb a, Rgb b) {
 }
 
 struct Skin {
-    char name[kMaxSkinNameBytes + 1] = {};         // UTF-8, zero-terminated
+    char name[kMaxSkinNameBytes + 1] = {};          // UTF-8, zero-terminated
     char16_t fontFace[kMaxFontFaceUnits + 1] = {};  // zero-terminated; empty: no font record
     uint16_t fontPoints = 0;                        // 0 when there is no font record
     Rgb colours[kSkinColourCount] = {};

@@ -19,16 +19,16 @@ namespace {
 
 // Where a subclassed window keeps its Themed record.
 constexpr wchar_t kThemedProperty[] = L"SkinH_EL.Themed";
-constexpr int kMaxDrawnText = 512;            // longer captions and labels are cut
-constexpr int kTitleIndent = 8;               // group box title, from the frame's left end
-constexpr int kTitlePadding = 2;              // face colour either side of the title
+constexpr int kMaxDrawnText = 512;  // longer captions and labels are cut
+constexpr int kTitleIndent = 8;     // group box title, from the frame's left end
+constexpr int kTitlePadding = 2;    // face colour either side of the title
 
 // ---- The skin in force -------------------------------------------------------
 
 struct Theme {
     Skin skin;
-    HBRUSH faceBrush = nullptr;    // returned from WM_CTLCOLOR*, so it has to outlive the message
-    HFONT font = nullptr;          // the skin's font, or null when it has none
+    HBRUSH faceBrush = nullptr;  // returned from WM_CTLCOLOR*, so it has to outlive the message
+    HFONT font = nullptr;        // the skin's font, or null when it has none
     HFONT captionFont = nullptr;
     bool paintCaptions = false;
 };
@@ -47,25 +47,17 @@ bool highContrastOn() {
 }
 
 // The skin's font, when it has one and is drawn at all.
-HFONT skinFont() {
-    return gTheme && !gHighContrast ? gTheme->font : nullptr;
-}
+HFONT skinFont() { return gTheme && !gHighContrast ? gTheme->font : nullptr; }
 
-void* allocZeroed(size_t bytes) {
-    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
-}
+void* allocZeroed(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
 
 void release(void* p) {
     if (p) HeapFree(GetProcessHeap(), 0, p);
 }
 
-COLORREF colourRef(Rgb c) {
-    return RGB(c.red, c.green, c.blue);
-}
+COLORREF colourRef(Rgb c) { return RGB(c.red, c.green, c.blue); }
 
-COLORREF colour(SkinColour role) {
-    return colourRef(gTheme->skin.colour(role));
-}
+COLORREF colour(SkinColour role) { return colourRef(gTheme->skin.colour(role)); }
 
 // Half of each: the look of a disabled label or border on its face.
 COLORREF mixed(SkinColour role, SkinColour face) {
@@ -123,8 +115,8 @@ bool captionsArePaintable() {
     const HMODULE dwm = LoadLibraryW(path);
     if (!dwm) return true;  // before Vista: no compositor
     using IsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
-    const auto query = reinterpret_cast<IsCompositionEnabled>(
-        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+    const auto query =
+        reinterpret_cast<IsCompositionEnabled>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
     BOOL composed = FALSE;
     if (query && FAILED(query(&composed))) composed = FALSE;
     FreeLibrary(dwm);
@@ -161,7 +153,7 @@ enum class Kind : uint8_t { none, container, button, label, edit };
 
 // One per subclassed window, freed at WM_NCDESTROY.
 struct Themed {
-    WNDPROC original;   // the procedure the window had before ours
+    WNDPROC original;  // the procedure the window had before ours
     Kind kind;
     bool takesFont;     // gets the skin's font, when the skin has one
     bool ownFontKnown;  // ownFont holds what the window's owner last set
@@ -215,9 +207,7 @@ Kind classify(HWND hwnd, DWORD style) {
 
 LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-Themed* themedOf(HWND hwnd) {
-    return static_cast<Themed*>(GetPropW(hwnd, kThemedProperty));
-}
+Themed* themedOf(HWND hwnd) { return static_cast<Themed*>(GetPropW(hwnd, kThemedProperty)); }
 
 LRESULT pass(HWND hwnd, const Themed& t, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(t.original, hwnd, message, wParam, lParam);
@@ -245,8 +235,8 @@ Themed* subclass(HWND hwnd, Kind kind, HWND parent, bool existing) {
         release(t);
         return nullptr;
     }
-    t->original = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(themedProc)));
+    t->original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(themedProc)));
     if (!t->original) {
         RemovePropW(hwnd, kThemedProperty);
         release(t);
@@ -293,9 +283,7 @@ HFONT controlFont(HWND hwnd) {
     return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-UINT prefixFlags(LRESULT uiState) {
-    return (uiState & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
-}
+UINT prefixFlags(LRESULT uiState) { return (uiState & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0; }
 
 void paintPushButton(HWND hwnd, HDC dc, const Themed& t) {
     RECT rc;
@@ -308,9 +296,9 @@ void paintPushButton(HWND hwnd, HDC dc, const Themed& t) {
     const bool focused = GetFocus() == hwnd;
     const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 
-    const SkinColour faceRole = pressed                 ? SkinColour::buttonPressed
-                                : enabled && t.hover    ? SkinColour::buttonHover
-                                                        : SkinColour::buttonFace;
+    const SkinColour faceRole = pressed              ? SkinColour::buttonPressed
+                                : enabled && t.hover ? SkinColour::buttonHover
+                                                     : SkinColour::buttonFace;
     const COLORREF face = colour(faceRole);
     const COLORREF text = enabled ? colour(SkinColour::buttonText) : mixed(SkinColour::buttonText, faceRole);
     const COLORREF border = enabled ? colour(SkinColour::buttonBorder) : mixed(SkinColour::buttonBorder, faceRole);
@@ -541,13 +529,10 @@ LRESULT passAndRepaint(HWND hwnd, const Themed& t, UINT message, WPARAM wParam, 
 
 LRESULT onContainer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Themed& t) {
     switch (message) {
-        case WM_ERASEBKGND:
-            fillFace(hwnd, reinterpret_cast<HDC>(wParam));
-            return 1;
+        case WM_ERASEBKGND: fillFace(hwnd, reinterpret_cast<HDC>(wParam)); return 1;
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return controlColours(reinterpret_cast<HDC>(wParam));
+        case WM_CTLCOLORBTN: return controlColours(reinterpret_cast<HDC>(wParam));
         case WM_NCPAINT: {
             const LRESULT result = pass(hwnd, t, message, wParam, lParam);
             paintCaption(hwnd, t.active);
@@ -567,8 +552,7 @@ LRESULT onContainer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Theme
             paintCaption(hwnd, t.active);
             return result;
         }
-        default:
-            return pass(hwnd, t, message, wParam, lParam);
+        default: return pass(hwnd, t, message, wParam, lParam);
     }
 }
 
@@ -635,10 +619,8 @@ LRESULT onButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Themed& 
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_UPDATEUISTATE:
-        case WM_CAPTURECHANGED:
-            return passAndRepaint(hwnd, t, message, wParam, lParam, group ? RDW_ERASE : 0);
-        default:
-            break;
+        case WM_CAPTURECHANGED: return passAndRepaint(hwnd, t, message, wParam, lParam, group ? RDW_ERASE : 0);
+        default: break;
     }
     return pass(hwnd, t, message, wParam, lParam);
 }
@@ -708,10 +690,8 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (gHighContrast) return pass(hwnd, t, message, wParam, lParam);
 
     switch (t.kind) {
-        case Kind::container:
-            return onContainer(hwnd, message, wParam, lParam, t);
-        case Kind::button:
-            return onButton(hwnd, message, wParam, lParam, t);
+        case Kind::container: return onContainer(hwnd, message, wParam, lParam, t);
+        case Kind::button: return onButton(hwnd, message, wParam, lParam, t);
         case Kind::edit:
             if (message == WM_NCPAINT) {
                 const LRESULT result = pass(hwnd, t, message, wParam, lParam);
@@ -720,17 +700,14 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             }
             break;
         case Kind::label:
-        case Kind::none:
-            break;
+        case Kind::none: break;
     }
     return pass(hwnd, t, message, wParam, lParam);
 }
 
 // ---- Finding the windows ---------------------------------------------------------
 
-HWND parentOf(HWND hwnd, DWORD style) {
-    return (style & WS_CHILD) ? GetParent(hwnd) : nullptr;
-}
+HWND parentOf(HWND hwnd, DWORD style) { return (style & WS_CHILD) ? GetParent(hwnd) : nullptr; }
 
 void themeExisting(HWND hwnd) {
     if (GetWindowThreadProcessId(hwnd, nullptr) != gThread) return;
@@ -820,7 +797,7 @@ int32_t attachSkin(const void* bytes, int32_t size) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int32_t __stdcall SkinH_AttachRes(const void* skin, int32_t size, const char*, int32_t,
-                                                                   int32_t, int32_t) {
+extern "C" __declspec(dllexport) int32_t
+    __stdcall SkinH_AttachRes(const void* skin, int32_t size, const char*, int32_t, int32_t, int32_t) {
     return attachSkin(skin, size);
 }

@@ -74,6 +74,6 @@ inline constexpr char kSkinLibraryName[] = "SkinH_EL.dll";
 inline constexpr char kSkinAttachName[] = "SkinH_AttachRes";
 
 #ifdef _WIN32
-using SkinAttachFunction = int32_t(__stdcall*)(const void* skin, int32_t size, const char* password, int32_t,
-                                               int32_t, int32_t);
+using SkinAttachFunction = int32_t(__stdcall*)(const void* skin, int32_t size, const char* password, int32_t, int32_t,
+                                               int32_t);
 #endif

@@ -109,13 +109,13 @@ TEST_F(LoadTest, APathOfBlanksReadsNothing) {
 // The exit routine must free every base text, and only the texts: a base it
 // misses is a leak that no window shows.
 std::string TierSettings::*const kBaseFields[] = {
-    &TierSettings::pensionBase, &TierSettings::medicalBase, &TierSettings::maternityBase,
-    &TierSettings::injuryBase, &TierSettings::unemploymentBase,
+    &TierSettings::pensionBase, &TierSettings::medicalBase,      &TierSettings::maternityBase,
+    &TierSettings::injuryBase,  &TierSettings::unemploymentBase,
 };
 double TierSettings::*const kRateFields[] = {
-    &TierSettings::pensionEmployerRate, &TierSettings::pensionPersonalRate,
-    &TierSettings::medicalEmployerRate, &TierSettings::medicalPersonalRate,
-    &TierSettings::maternityEmployerRate, &TierSettings::injuryEmployerRate,
+    &TierSettings::pensionEmployerRate,      &TierSettings::pensionPersonalRate,
+    &TierSettings::medicalEmployerRate,      &TierSettings::medicalPersonalRate,
+    &TierSettings::maternityEmployerRate,    &TierSettings::injuryEmployerRate,
     &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
 };
 
@@ -130,7 +130,8 @@ TEST(ReleaseConfigTexts, EmptiesTheTenBasesAndKeepsTheRates) {
         const char* name = tier == &c.tier1 ? "tier 1" : "tier 2";
         for (size_t b = 0; b < std::size(kBaseFields); ++b) {
             EXPECT_EQ(tier->*kBaseFields[b], "") << name << ", base " << b;
-            EXPECT_EQ((tier->*kBaseFields[b]).capacity(), std::string().capacity()) << name << ", base " << b << " freed";
+            EXPECT_EQ((tier->*kBaseFields[b]).capacity(), std::string().capacity())
+                << name << ", base " << b << " freed";
         }
         for (size_t r = 0; r < std::size(kRateFields); ++r) {
             EXPECT_EQ(tier->*kRateFields[r], 0.004) << name << ", rate " << r;
@@ -141,16 +142,14 @@ TEST(ReleaseConfigTexts, EmptiesTheTenBasesAndKeepsTheRates) {
 // ---- Amounts ----------------------------------------------------------------
 
 TEST(ContributionAmount, RoundsTheExtendedProductToCents) {
-    struct Case { const char* base; double rate; double expected; };
+    struct Case {
+        const char* base;
+        double rate;
+        double expected;
+    };
     const Case cases[] = {
-        {"8000", 0.08, 640},
-        {"8000", 0.16, 1280},
-        {"6326.5", 0.08, 506.12},
-        {"12345.67", 0.0045, 55.56},   // 55.555515
-        {"", 0.16, 0},
-        {"abc", 0.16, 0},
-        {"8000", 0, 0},
-        {"0.5", 0.008, 0},             // 0.004 rounds to zero
+        {"8000", 0.08, 640}, {"8000", 0.16, 1280}, {"6326.5", 0.08, 506.12}, {"12345.67", 0.0045, 55.56},  // 55.555515
+        {"", 0.16, 0},       {"abc", 0.16, 0},     {"8000", 0, 0},           {"0.5", 0.008, 0},  // 0.004 rounds to zero
     };
     for (const Case& c : cases) {
         EXPECT_EQ(contributionAmount(c.base, c.rate), c.expected) << c.base << " x " << c.rate;
@@ -160,7 +159,11 @@ TEST(ContributionAmount, RoundsTheExtendedProductToCents) {
 // Products whose cents differ when formed in plain double: the product lands
 // on the other side of the half cent.
 TEST(ContributionAmount, FormsTheProductInTheExtendedFormat) {
-    struct Case { const char* base; double rate; double expected; };
+    struct Case {
+        const char* base;
+        double rate;
+        double expected;
+    };
     const Case cases[] = {
         {"13663.75", 0.02, 273.27},    // plain double: 273.28
         {"39075", 0.007, 273.52},      // 273.53
@@ -261,33 +264,74 @@ TEST(FillContributionGrid, WritesTheSixtyFourCellsInOrder) {
     const std::vector<Write> expected = {
         // pension
         {0, 1, "养老保险"},
-        {1, 0, "基数"}, {2, 0, "8000"}, {3, 0, "6326.5"},
-        {1, 1, "单位交"}, {2, 1, "1280"}, {3, 1, "1012.24"},
-        {1, 2, "个人交"}, {2, 2, "640"}, {3, 2, "506.12"},
+        {1, 0, "基数"},
+        {2, 0, "8000"},
+        {3, 0, "6326.5"},
+        {1, 1, "单位交"},
+        {2, 1, "1280"},
+        {3, 1, "1012.24"},
+        {1, 2, "个人交"},
+        {2, 2, "640"},
+        {3, 2, "506.12"},
         // medical
-        {0, 5, "医疗"}, {0, 6, "保险"},
-        {1, 4, "险种"}, {2, 4, "1"}, {3, 4, "2"},
-        {1, 5, "基数"}, {2, 5, "8000"}, {3, 5, "abc"},
-        {1, 6, "单位交"}, {2, 6, "760"}, {3, 6, "0"},
-        {1, 7, "个人交"}, {2, 7, "160"}, {3, 7, "0"},
+        {0, 5, "医疗"},
+        {0, 6, "保险"},
+        {1, 4, "险种"},
+        {2, 4, "1"},
+        {3, 4, "2"},
+        {1, 5, "基数"},
+        {2, 5, "8000"},
+        {3, 5, "abc"},
+        {1, 6, "单位交"},
+        {2, 6, "760"},
+        {3, 6, "0"},
+        {1, 7, "个人交"},
+        {2, 7, "160"},
+        {3, 7, "0"},
         // maternity
         {0, 10, "生育"},
-        {1, 9, "险种"}, {2, 9, "1"}, {3, 9, "1"},
-        {1, 10, "基数"}, {2, 10, "8000"}, {3, 10, ""},
-        {1, 11, "单位交"}, {2, 11, "64"}, {3, 11, "0"},
+        {1, 9, "险种"},
+        {2, 9, "1"},
+        {3, 9, "1"},
+        {1, 10, "基数"},
+        {2, 10, "8000"},
+        {3, 10, ""},
+        {1, 11, "单位交"},
+        {2, 11, "64"},
+        {3, 11, "0"},
         // work injury
-        {0, 13, "工伤"}, {0, 14, "保险"},
-        {1, 13, "基数"}, {2, 13, "8000"}, {3, 13, "12345.67"},
-        {1, 14, "单位交"}, {2, 14, "32"}, {3, 14, "55.56"},
+        {0, 13, "工伤"},
+        {0, 14, "保险"},
+        {1, 13, "基数"},
+        {2, 13, "8000"},
+        {3, 13, "12345.67"},
+        {1, 14, "单位交"},
+        {2, 14, "32"},
+        {3, 14, "55.56"},
         // unemployment
         {0, 17, "失业保险"},
-        {1, 16, "基数"}, {2, 16, "8000"}, {3, 16, "4800"},
-        {1, 17, "单位交"}, {2, 17, "40"}, {3, 17, "24"},
-        {1, 18, "个人交"}, {2, 18, "40"}, {3, 18, "24"},
+        {1, 16, "基数"},
+        {2, 16, "8000"},
+        {3, 16, "4800"},
+        {1, 17, "单位交"},
+        {2, 17, "40"},
+        {3, 17, "24"},
+        {1, 18, "个人交"},
+        {2, 18, "40"},
+        {3, 18, "24"},
         // sums
-        {0, 20, "单位"}, {1, 20, "小计"}, {2, 20, "2176"}, {3, 20, "1091.8"},
-        {0, 21, "个人"}, {1, 21, "小计"}, {2, 21, "840"}, {3, 21, "530.12"},
-        {0, 22, "缴费"}, {1, 22, "合计"}, {2, 22, "3016"}, {3, 22, "1621.92"},
+        {0, 20, "单位"},
+        {1, 20, "小计"},
+        {2, 20, "2176"},
+        {3, 20, "1091.8"},
+        {0, 21, "个人"},
+        {1, 21, "小计"},
+        {2, 21, "840"},
+        {3, 21, "530.12"},
+        {0, 22, "缴费"},
+        {1, 22, "合计"},
+        {2, 22, "3016"},
+        {3, 22, "1621.92"},
     };
     ASSERT_EQ(sink.writes.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -352,12 +396,11 @@ TEST(FillContributionGrid, NotesNameInsuranceColumnHeadingAndTier) {
     RecordingSink sink;
     fillContributionGrid(sink, sampleConfig());
     const std::vector<Write> cases = {
-        {2, 1, "养老保险 单位交 一档"}, {3, 1, "养老保险 单位交 二档"},
-        {2, 0, "养老保险 基数 一档"},   {2, 2, "养老保险 个人交 一档"},  // no row-0 text above
-        {2, 4, "医疗保险 险种 一档"},   {3, 7, "医疗保险 个人交 二档"},  // row 0 splits 医疗 | 保险
-        {2, 11, "生育保险 单位交 一档"}, {3, 14, "工伤保险 单位交 二档"},
-        {2, 16, "失业保险 基数 一档"},  {2, 20, "单位小计 一档"},
-        {3, 21, "个人小计 二档"},        {3, 22, "缴费合计 二档"},
+        {2, 1, "养老保险 单位交 一档"},  {3, 1, "养老保险 单位交 二档"},  {2, 0, "养老保险 基数 一档"},
+        {2, 2, "养老保险 个人交 一档"},                                   // no row-0 text above
+        {2, 4, "医疗保险 险种 一档"},    {3, 7, "医疗保险 个人交 二档"},  // row 0 splits 医疗 | 保险
+        {2, 11, "生育保险 单位交 一档"}, {3, 14, "工伤保险 单位交 二档"}, {2, 16, "失业保险 基数 一档"},
+        {2, 20, "单位小计 一档"},        {3, 21, "个人小计 二档"},        {3, 22, "缴费合计 二档"},
     };
     for (const Write& c : cases) {
         auto found = std::find_if(sink.notes.begin(), sink.notes.end(),

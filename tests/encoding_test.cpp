@@ -131,7 +131,10 @@ TEST(SavedEncodings, TheFileDecidesHowItIsRead) {
         // 一 in UTF-8: the section is found only once the file is decoded.
         {"UTF-8 names", "[\xE4\xB8\x80]\r\nk=\xE4\xB8\x80\r\n", ProfileEncoding::utf8, "\xD2\xBB"},
         // ő is not in code page 936: "?", as the platform gives it.
-        {"UTF-8 beyond code page 936", "[\xE4\xB8\x80]\r\nk=\xC5\x91" "1\r\n", ProfileEncoding::utf8, "?1"},
+        {"UTF-8 beyond code page 936",
+         "[\xE4\xB8\x80]\r\nk=\xC5\x91"
+         "1\r\n",
+         ProfileEncoding::utf8, "?1"},
         {"UTF-8 with a mark", "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\x80\r\n", ProfileEncoding::utf8WithMark, "\xD2\xBB"},
         {"UTF-16 LE", std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\0\x4E", 18), ProfileEncoding::utf16le, "\xD2\xBB"},
     };

@@ -23,7 +23,7 @@ constexpr int kRowHeight = 30;
 constexpr int kLastColumn = kGridColumns - 1;
 
 // Code-page-936 bytes.
-const char kYangLao[] = "\xD1\xF8\xC0\xCF";                      // 养老
+const char kYangLao[] = "\xD1\xF8\xC0\xCF";                         // 养老
 const char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保险
 
 LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -31,8 +31,8 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 std::string describe(const RECT& r) {
-    return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " +
-           std::to_string(r.top) + ".." + std::to_string(r.bottom);
+    return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " + std::to_string(r.top) +
+           ".." + std::to_string(r.bottom);
 }
 
 bool sameRect(const RECT& a, const RECT& b) {
@@ -75,8 +75,8 @@ protected:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = L"GridTestHost";
         RegisterClassExW(&wc);
-        host = CreateWindowExW(0, L"GridTestHost", L"grid test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                               0, 0, 1200, 300, nullptr, nullptr, instance, nullptr);
+        host = CreateWindowExW(0, L"GridTestHost", L"grid test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 1200,
+                               300, nullptr, nullptr, instance, nullptr);
         ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
         ShowWindow(host, SW_SHOW);
         SetForegroundWindow(host);
@@ -92,11 +92,11 @@ protected:
     void SetUp() override {
         ASSERT_NE(host, nullptr);
         HINSTANCE instance = GetModuleHandleW(nullptr);
-        grid = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 20,
-                               kWidth, kHeight, host, nullptr, instance, nullptr);
+        grid = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 20, kWidth,
+                               kHeight, host, nullptr, instance, nullptr);
         ASSERT_NE(grid, nullptr);
-        button = CreateWindowExW(0, L"BUTTON", L"other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 500, 160, 200, 30,
-                                 host, nullptr, instance, nullptr);
+        button = CreateWindowExW(0, L"BUTTON", L"other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 500, 160, 200, 30, host,
+                                 nullptr, instance, nullptr);
         ASSERT_NE(button, nullptr);
         SetFocus(grid);
         pumpMessages();
@@ -153,8 +153,8 @@ protected:
     std::wstring wholeText() {
         LRESULT n = SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0);
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-        text.resize(static_cast<size_t>(
-            SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
+        text.resize(
+            static_cast<size_t>(SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
         return text;
     }
 
@@ -179,8 +179,8 @@ TEST_F(GridTest, SetCellTextChangesOnlyCellsInsideTheGrid) {
         bool ok;
     };
     const Case cases[] = {
-        {4, 0, false}, {0, 23, false}, {-1, 0, false}, {0, -1, false}, {100000, 1, false}, {1, -65536, false},
-        {0, 0, true},  {3, 22, true},  {0, 5, true},   {2, 0, true},
+        {4, 0, false},      {0, 23, false}, {-1, 0, false}, {0, -1, false}, {100000, 1, false},
+        {1, -65536, false}, {0, 0, true},   {3, 22, true},  {0, 5, true},   {2, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("cell (" + std::to_string(c.row) + "," + std::to_string(c.column) + ")");
@@ -389,9 +389,9 @@ TEST_F(GridTest, KeysMoveTheFocusCellWithinTheOrdinaryCells) {
         GridCell to;
     };
     const Case cases[] = {
-        {{1, 1}, VK_LEFT, {1, 1}},   {{1, 1}, VK_UP, {1, 1}},      {{1, 1}, VK_DOWN, {2, 1}},
-        {{2, 5}, VK_RIGHT, {2, 6}},  {{3, 22}, VK_RIGHT, {3, 22}}, {{3, 22}, VK_DOWN, {3, 22}},
-        {{2, 5}, VK_TAB, {2, 6}},    {{1, 22}, VK_TAB, {2, 1}},    {{3, 22}, VK_TAB, {3, 22}},
+        {{1, 1}, VK_LEFT, {1, 1}},  {{1, 1}, VK_UP, {1, 1}},      {{1, 1}, VK_DOWN, {2, 1}},
+        {{2, 5}, VK_RIGHT, {2, 6}}, {{3, 22}, VK_RIGHT, {3, 22}}, {{3, 22}, VK_DOWN, {3, 22}},
+        {{2, 5}, VK_TAB, {2, 6}},   {{1, 22}, VK_TAB, {2, 1}},    {{3, 22}, VK_TAB, {3, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " from (" + std::to_string(c.from.row) + "," +
@@ -502,7 +502,7 @@ TEST_F(GridTest, EditStartsAndCommitsOnFocusLoss) {
         GridCell cell;
         std::wstring opened;  // the editor's text once open
         std::wstring typed;
-        std::string stored;   // GBK bytes
+        std::string stored;  // GBK bytes
     };
     const Case cases[] = {
         {"double-click keeps the text", Start::doubleClick, {2, 1}, L"old", L" 养老", "old \xD1\xF8\xC0\xCF"},
@@ -513,15 +513,15 @@ TEST_F(GridTest, EditStartsAndCommitsOnFocusLoss) {
         SCOPED_TRACE(c.name);
         gridSetCellText(grid, c.cell.row, c.cell.column, "old");
         switch (c.start) {
-        case Start::doubleClick: doubleClick(c.cell); break;
-        case Start::f2:
-            click(c.cell);
-            SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
-            break;
-        case Start::typing:
-            click(c.cell);
-            SendMessageW(grid, WM_CHAR, L'x', 1);
-            break;
+            case Start::doubleClick: doubleClick(c.cell); break;
+            case Start::f2:
+                click(c.cell);
+                SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
+                break;
+            case Start::typing:
+                click(c.cell);
+                SendMessageW(grid, WM_CHAR, L'x', 1);
+                break;
         }
         HWND editor = gridEditor(grid);
         ASSERT_NE(editor, nullptr);

@@ -74,12 +74,12 @@ TEST(TextToNumber, Examples) {
         {"1e-400", 0.0},
         {"-1e-400", -0.0},
         {"\xA3\xB1\xA3\xB2\xA3\xB3\xA3\xAE\xA3\xB4\xA3\xB5", 123.45},  // full-width 123.45
-        {"\xA1\xA1\xA3\xB8\xA3\xB8", 88.0},                          // ideographic space, full-width 88
-        {"\xA3\xAD\xA3\xB5", -5.0},                                  // full-width minus, 5
-        {"5000\xD4\xAA", 5000.0},                                    // a character after the digits
-        {"12\xA3", 12.0},                                            // a lone first byte at the end
-        {"\xA3\xB1\xA3\xB2\xA3\xC5\xA3\xAB\xA3\xB2", 1200.0},        // full-width 12E+2
-        {"\xA3\xB1\xA1\xA1\xA3\xB2", 1.0},                           // an ideographic space ends the number
+        {"\xA1\xA1\xA3\xB8\xA3\xB8", 88.0},                            // ideographic space, full-width 88
+        {"\xA3\xAD\xA3\xB5", -5.0},                                    // full-width minus, 5
+        {"5000\xD4\xAA", 5000.0},                                      // a character after the digits
+        {"12\xA3", 12.0},                                              // a lone first byte at the end
+        {"\xA3\xB1\xA3\xB2\xA3\xC5\xA3\xAB\xA3\xB2", 1200.0},          // full-width 12E+2
+        {"\xA3\xB1\xA1\xA1\xA3\xB2", 1.0},                             // an ideographic space ends the number
         {"1.7976931348623157e308", 1.7976931348623157e308},
         {"1.7976931348623159e308", kInf},
         {"4.9406564584124654e-324", 4.9406564584124654e-324},
@@ -154,23 +154,19 @@ TEST(TextToNumber, PathologicalTexts) {
 // sanitizer, where the view is exactly as long as its bytes).
 TEST(TextToNumber, ReadsNothingPastTheEndOfItsView) {
     const TextCase endings[] = {
-        {"12", 12.0},
-        {"\xA3\xB1\xA3\xB2", 12.0},  // full-width 12
-        {"1.5", 1.5},
-        {"1.", 1.0},
-        {"2e", 2.0},
-        {"2e1", 20.0},
-        {"2e+", 2.0},
-        {"1\xA3", 1.0},              // a lone first byte at the end
-        {"1\xA3\xAE", 1.0},          // full-width point at the end
+        {"12", 12.0},       {"\xA3\xB1\xA3\xB2", 12.0},  // full-width 12
+        {"1.5", 1.5},       {"1.", 1.0},
+        {"2e", 2.0},        {"2e1", 20.0},
+        {"2e+", 2.0},       {"1\xA3", 1.0},  // a lone first byte at the end
+        {"1\xA3\xAE", 1.0},                  // full-width point at the end
         {"-", 0.0},
     };
     const std::string blanks[] = {std::string(10000, ' '), repeatedPair("\xA1\xA1", 5000)};
     for (const std::string& lead : blanks) {
         for (const TextCase& c : endings) {
             const std::string text = lead + c.text;
-            const std::string what = (lead[0] == ' ' ? "spaces, then \"" : "ideographic spaces, then \"") +
-                                     std::string(c.text) + '"';
+            const std::string what =
+                (lead[0] == ' ' ? "spaces, then \"" : "ideographic spaces, then \"") + std::string(c.text) + '"';
             for (const char* after : {"7", "x"}) {
                 const std::string followed = text + after;
                 EXPECT_SAME_DOUBLE(c.expected, textToNumber(std::string_view(followed.data(), text.size())),
@@ -230,7 +226,7 @@ private:
         switch (pick(4)) {
             case 0: return pick(41) - 20;
             case 1: return pick(681) - 340;
-            case 2: return 300 - digits + pick(20);   // near the largest doubles
+            case 2: return 300 - digits + pick(20);      // near the largest doubles
             default: return -340 - pick(20) + pick(40);  // subnormals and below
         }
     }
@@ -274,10 +270,10 @@ TEST(ParseNumberPrefix, MeasuresTheNumberInTheOriginalBytes) {
         size_t length;
     };
     const Case cases[] = {
-        {"8000\xD4\xAA", 8000, 4},                 // 8000 then a character
-        {" \t1e", 1, 3},                             // the bare exponent letter is not taken
+        {"8000\xD4\xAA", 8000, 4},  // 8000 then a character
+        {" \t1e", 1, 3},            // the bare exponent letter is not taken
         {"2.5d2 yuan", 250, 5},
-        {"\xA1\xA1\xA3\xB8\xA3\xB8", 88, 6},      // ideographic space, full-width 88
+        {"\xA1\xA1\xA3\xB8\xA3\xB8", 88, 6},  // ideographic space, full-width 88
         {"abc", 0, 0},
         {"-", 0, 0},
         {"", 0, 0},
@@ -380,12 +376,9 @@ struct ExtendedProductCase {
 
 TEST(ExtendedPrecision, ChangesTheCentsOfSomeProducts) {
     const ExtendedProductCase cases[] = {
-        {"13663.75", "0.02", "273.27", "273.28"},
-        {"39075", "0.007", "273.52", "273.53"},
-        {"6139", "0.075", "460.42", "460.43"},
-        {"24562.60", "0.075", "1842.19", "1842.2"},
-        {"3807", "0.105", "399.74", "399.73"},
-        {"35105", "0.105", "3686.02", "3686.03"},
+        {"13663.75", "0.02", "273.27", "273.28"}, {"39075", "0.007", "273.52", "273.53"},
+        {"6139", "0.075", "460.42", "460.43"},    {"24562.60", "0.075", "1842.19", "1842.2"},
+        {"3807", "0.105", "399.74", "399.73"},    {"35105", "0.105", "3686.02", "3686.03"},
         {"18457", "0.015", "276.86", "276.85"},
     };
     for (const ExtendedProductCase& c : cases) {
@@ -454,9 +447,9 @@ struct NonFiniteCase {
 
 TEST(NumberToText, NonFiniteValues) {
     const NonFiniteCase cases[] = {
-        {0x7FF0000000000000, "1.#INF"},   {0xFFF0000000000000, "-1.#INF"},  {0xFFF8000000000000, "-1.#IND"},
-        {0x7FF8000000000000, "1.#QNAN"},  {0xFFF8000000000001, "-1.#QNAN"}, {0x7FFFFFFFFFFFFFFF, "1.#QNAN"},
-        {0x7FF0000000000001, "1.#SNAN"},  {0xFFF4000000000000, "-1.#SNAN"},
+        {0x7FF0000000000000, "1.#INF"},  {0xFFF0000000000000, "-1.#INF"},  {0xFFF8000000000000, "-1.#IND"},
+        {0x7FF8000000000000, "1.#QNAN"}, {0xFFF8000000000001, "-1.#QNAN"}, {0x7FFFFFFFFFFFFFFF, "1.#QNAN"},
+        {0x7FF0000000000001, "1.#SNAN"}, {0xFFF4000000000000, "-1.#SNAN"},
     };
     for (const NonFiniteCase& c : cases) {
         double value;

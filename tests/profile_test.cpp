@@ -35,25 +35,23 @@ const std::string kPension = "\xD1\xF8\xC0\xCF";  // 养老
 const std::string kEight = "\xB0\xCB\xC7\xA7";    // 八千
 const std::string kYang = "\xD1\xF8";             // 养
 // Double-byte characters whose trail byte is an ASCII letter or a bracket.
-const std::string kTrailUpperA = "\x81\x41";      // 丄
-const std::string kTrailLowerA = "\x81\x61";      // 乤
-const std::string kTrailBracket = "\x81\x5D";     // 乚
-const std::string kFullwidthA = "\xA3\xC1";       // Ａ
-const std::string kFullwidthLowerA = "\xA3\xE1";  // ａ
-const std::string kIdeographicSpace = "\xA1\xA1"; // U+3000
+const std::string kTrailUpperA = "\x81\x41";       // 丄
+const std::string kTrailLowerA = "\x81\x61";       // 乤
+const std::string kTrailBracket = "\x81\x5D";      // 乚
+const std::string kFullwidthA = "\xA3\xC1";        // Ａ
+const std::string kFullwidthLowerA = "\xA3\xE1";   // ａ
+const std::string kIdeographicSpace = "\xA1\xA1";  // U+3000
 
 std::string repeat(const std::string& s, std::size_t n) {
     std::string out;
     out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
+    for (std::size_t i = 0; i < n; ++i) out += s;
     return out;
 }
 
 std::u16string repeat16(std::u16string_view s, std::size_t n) {
     std::u16string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
+    for (std::size_t i = 0; i < n; ++i) out += s;
     return out;
 }
 
@@ -64,10 +62,8 @@ std::string utf16(std::u16string_view text, bool bigEndian, bool withMark = true
         out += bigEndian ? hi : lo;
         out += bigEndian ? lo : hi;
     };
-    if (withMark)
-        put(0xFEFF);
-    for (char16_t u : text)
-        put(u);
+    if (withMark) put(0xFEFF);
+    for (char16_t u : text) put(u);
     return out;
 }
 std::string utf16le(std::u16string_view text) { return utf16(text, false); }
@@ -192,8 +188,8 @@ std::vector<IniCase> iniCases() {
         {"case of asked names", "[s]\r\nk=Value\r\n"s, "S", "K", "Value"},
         {"trail byte 'A' is not 'a'", "[s]\r\n" + kTrailUpperA + "=v\r\n", "s", kTrailLowerA, ""},
         {"trail byte 'A' matches itself", "[s]\r\n" + kTrailUpperA + "=v\r\n", "s", kTrailUpperA, "v"},
-        {"trail letters in section names",
-         "[" + kTrailUpperA + "]\r\nk=1\r\n[" + kTrailLowerA + "]\r\nk=2\r\n", kTrailLowerA, "k", "2"},
+        {"trail letters in section names", "[" + kTrailUpperA + "]\r\nk=1\r\n[" + kTrailLowerA + "]\r\nk=2\r\n",
+         kTrailLowerA, "k", "2"},
         {"full-width letters keep their case", "[s]\r\n" + kFullwidthA + "=v\r\n", "s", kFullwidthLowerA, ""},
 
         // NUL ends a name or a value where it stands (after trimming).
@@ -205,7 +201,12 @@ std::vector<IniCase> iniCases() {
         {"NUL before '='", "[s]\r\nk\0=v\r\n"s, "s", "k", "v"},
         {"NUL after a blank in a key name", "[s]\r\nk \0x=v\r\n"s, "s", "k", ""},
         {"NUL in a section name", "[s\0x]\r\nk=v\r\n"s, "s", "k", "v"},
-        {"^Z inside a value", "[s]\r\nk=a\x1A" "b\r\n"s, "s", "k", "a\x1A" "b"},
+        {"^Z inside a value",
+         "[s]\r\nk=a\x1A"
+         "b\r\n"s,
+         "s", "k",
+         "a\x1A"
+         "b"},
 
         // Bytes that are not GBK, as the platform's code page 936 sees them.
         {"lead byte takes the CR", "[s]\r\nk=\xD1\r\nz=1\r\n"s, "s", "k", "?"},
@@ -237,9 +238,9 @@ std::vector<IniCase> iniCases() {
          kIdeographicSpace + "v" + kIdeographicSpace},
         {"UTF-16 no-break space is '?'", utf16le(u"[s]\r\nk=\u00A0v\u0085\r\n"), "s", "k", "?v?"},
         {"UTF-16 surrogate pair is two '?'", utf16be(u"[s]\r\nk=a\U0001F600b\r\n"), "s", "k", "a??b"},
-        {"UTF-16 lone surrogates", utf16le(std::u16string(u"[s]\r\nk=a") + char16_t(0xD800) + u"b" +
-                                           char16_t(0xDC00) + u"\r\n"),
-         "s", "k", "a?b?"},
+        {"UTF-16 lone surrogates",
+         utf16le(std::u16string(u"[s]\r\nk=a") + char16_t(0xD800) + u"b" + char16_t(0xDC00) + u"\r\n"), "s", "k",
+         "a?b?"},
         {"UTF-16 NUL", utf16le(std::u16string(u"[s]\r\nk=a\0b\r\n", 12)), "s", "k", "a"},
         {"UTF-16 character outside 936 is not '?'", utf16le(u"[s]\r\n\u00A9=1\r\n"), "s", "?", ""},
         {"UTF-16 second mark is text", utf16le(u"\uFEFF[s]\r\nk=v\r\n"), "s", "k", ""},
@@ -247,10 +248,12 @@ std::vector<IniCase> iniCases() {
         {"UTF-8 bad bytes one by one", utf8bom("[s]\r\nk=<\xC0\x80|\x80|\xFE|\r\n"), "s", "k", "<??|?|?|"},
         {"UTF-8 out-of-range second byte joins the lead",
          utf8bom("[s]\r\nk=<\xE0\x80\x80|\xED\xA0\x80|\xF4\x90\x80\x80|\r\n"), "s", "k", "<??|??|???|"},
-        {"UTF-8 sequence cut short", utf8bom("[s]\r\nk=<\xE4\xB8" "A|\xF0\x9F\x98|\r\n"), "s", "k", "<?A|?|"},
+        {"UTF-8 sequence cut short",
+         utf8bom("[s]\r\nk=<\xE4\xB8"
+                 "A|\xF0\x9F\x98|\r\n"),
+         "s", "k", "<?A|?|"},
         {"UTF-8 cut sequence keeps the LF", utf8bom("[s]\r\nk=\xE4\xB8\nz=1\r\n"), "s", "z", "1"},
-        {"UTF-8 character outside 936", utf8bom("[s]\r\nk=<\xED\x9F\xBF|\xF0\x9F\x98\x80|\r\n"), "s", "k",
-         "<?|??|"},
+        {"UTF-8 character outside 936", utf8bom("[s]\r\nk=<\xED\x9F\xBF|\xF0\x9F\x98\x80|\r\n"), "s", "k", "<?|??|"},
 
         // Long values: 10,239 bytes at most, counted in characters first.
         {"10,239 bytes", "[s]\r\nk=" + x10239 + "\r\n", "s", "k", x10239},
@@ -261,15 +264,14 @@ std::vector<IniCase> iniCases() {
         {"quoted 10,240 bytes", "[s]\r\nk=\"" + repeat("x", 10240) + "\"\r\n", "s", "k", x10239},
         {"quoted 20,000 bytes", "[s]\r\nk='" + repeat("x", 20000) + "'\r\n", "s", "k", x10239},
         {"double-byte character fits at the end", "[s]\r\nk=" + x10237 + kYang + "\r\n", "s", "k", x10237 + kYang},
-        {"double-byte character over the end goes whole", "[s]\r\nk=" + x10238 + kYang + "x\r\n", "s", "k",
-         x10238},
+        {"double-byte character over the end goes whole", "[s]\r\nk=" + x10238 + kYang + "x\r\n", "s", "k", x10238},
         {"5,120 double-byte characters", "[s]\r\nk=" + repeat(kYang, 5120) + "\r\n", "s", "k", repeat(kYang, 5119)},
         {"quoted 5,119 double-byte characters", "[s]\r\nk=\"" + repeat(kYang, 5119) + "\"\r\n", "s", "k",
          repeat(kYang, 5119)},
-        {"UTF-16 quoted 10,239 characters", utf16le(u"[s]\r\nk=\"" + std::u16string(10239, u'x') + u"\"\r\n"), "s",
-         "k", x10238},
-        {"UTF-16 surrogates count as two", utf16le(u"[s]\r\nk=x" + repeat16(u"\U0001F600", 5119) + u"yz\r\n"), "s",
-         "k", "x" + repeat("?", 10238)},
+        {"UTF-16 quoted 10,239 characters", utf16le(u"[s]\r\nk=\"" + std::u16string(10239, u'x') + u"\"\r\n"), "s", "k",
+         x10238},
+        {"UTF-16 surrogates count as two", utf16le(u"[s]\r\nk=x" + repeat16(u"\U0001F600", 5119) + u"yz\r\n"), "s", "k",
+         "x" + repeat("?", 10238)},
         {"UTF-8 5,120 double-byte characters", utf8bom("[s]\r\nk=" + repeat("养", 5120) + "\r\n"), "s", "k",
          repeat(kYang, 5119)},
     };
@@ -298,21 +300,18 @@ public:
         char base[MAX_PATH];
         DWORD n = GetTempPathA(MAX_PATH, base);
         for (unsigned attempt = 0; n > 0 && n < MAX_PATH && dir_.empty() && attempt < 100; ++attempt) {
-            std::string candidate = std::string(base) + "tarvesk-profile-" +
-                                    std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
-            if (CreateDirectoryA(candidate.c_str(), nullptr))
-                dir_ = candidate + "\\";
+            std::string candidate = std::string(base) + "tarvesk-profile-" + std::to_string(GetCurrentProcessId()) +
+                                    "-" + std::to_string(attempt);
+            if (CreateDirectoryA(candidate.c_str(), nullptr)) dir_ = candidate + "\\";
         }
 #else
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvesk-profile-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            dir_ = pattern + "/";
+        if (mkdtemp(&pattern[0])) dir_ = pattern + "/";
 #endif
     }
     ~TempDir() {
-        for (const std::string& file : files_)
-            std::remove(file.c_str());
+        for (const std::string& file : files_) std::remove(file.c_str());
         if (!dir_.empty()) {
             std::string dir = dir_.substr(0, dir_.size() - 1);
 #ifdef _WIN32
@@ -381,11 +380,8 @@ TEST_F(ProfileReaders, EveryCallReadsTheFileAnew) {
         const char* expected;
     };
     const Step steps[] = {
-        {"[s]\r\nk=1\r\n", "1"},
-        {"[s]\r\nk=22\r\n", "22"},
-        {"[s]\r\nj=22\r\n", ""},
-        {nullptr, ""},
-        {"[s]\r\nk=333\r\n", "333"},
+        {"[s]\r\nk=1\r\n", "1"}, {"[s]\r\nk=22\r\n", "22"},   {"[s]\r\nj=22\r\n", ""},
+        {nullptr, ""},           {"[s]\r\nk=333\r\n", "333"},
     };
     for (const NamedReader& reader : kReaders) {
         std::string name = std::string("anew-") + reader.name + ".ini";
@@ -422,14 +418,35 @@ TEST_F(ProfileReaders, PathsThatAreNoFileGiveNothing) {
 // input is the fuzz target's work (profile_reader_fuzz).
 TEST_F(ProfileReaders, RandomFilesAgree) {
     const std::string pieces[] = {
-        "[", "]", "=", " ", "\t", "\x1A", "\r", "\n", "\r\n", "\"", "'", ";", "s", "S", "k", "K", "x",
-        std::string(1, '\0'), "\x81", "\x80", "\xFF", "\xD1", kYang, kTrailUpperA, kTrailLowerA, kTrailBracket,
-        kIdeographicSpace, "[s]", "[S]\r\n", "k=", "\r\nk", "?",
+        "[",    "]",       "=",    " ",     "\t",  "\x1A",       "\r",         "\n",          "\r\n",
+        "\"",   "'",       ";",    "s",     "S",   "k",          "K",          "x",           std::string(1, '\0'),
+        "\x81", "\x80",    "\xFF", "\xD1",  kYang, kTrailUpperA, kTrailLowerA, kTrailBracket, kIdeographicSpace,
+        "[s]",  "[S]\r\n", "k=",   "\r\nk", "?",
     };
     const std::u16string unicodePieces[] = {
-        u"[", u"]", u"=", u" ", u"\t", u"\r", u"\n", u"\"", u"'", u"s", u"S", u"k", u"K", u"x",
-        std::u16string(1, u'\0'), u"养", u"\u3000", u"\U0001F600", std::u16string(1, char16_t(0xD800)),
-        u"[s]", u"k=", u"\r\nk", u"?",
+        u"[",
+        u"]",
+        u"=",
+        u" ",
+        u"\t",
+        u"\r",
+        u"\n",
+        u"\"",
+        u"'",
+        u"s",
+        u"S",
+        u"k",
+        u"K",
+        u"x",
+        std::u16string(1, u'\0'),
+        u"养",
+        u"\u3000",
+        u"\U0001F600",
+        std::u16string(1, char16_t(0xD800)),
+        u"[s]",
+        u"k=",
+        u"\r\nk",
+        u"?",
     };
     const std::string badUtf8[] = {"\x80", "\xC0", "\xE4\xB8", "\xED\xA0", "\xF0\x9F", "\xF4\x90\x80", "\xFE"};
     const std::pair<const char*, std::string> queries[] = {
@@ -447,13 +464,11 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
         int pieceCount = 1 + static_cast<int>(next(24));
         int kind = static_cast<int>(next(4));  // 0, 1: ANSI; 2: UTF-8 with mark; 3: UTF-16
         if (kind <= 1) {
-            for (int p = 0; p < pieceCount; ++p)
-                file += pieces[next(std::size(pieces))];
+            for (int p = 0; p < pieceCount; ++p) file += pieces[next(std::size(pieces))];
         } else {
             std::u16string text;
             std::string badBytes;
-            for (int p = 0; p < pieceCount; ++p)
-                text += unicodePieces[next(std::size(unicodePieces))];
+            for (int p = 0; p < pieceCount; ++p) text += unicodePieces[next(std::size(unicodePieces))];
             if (kind == 3) {
                 file = utf16(text, next(2) == 1);
             } else {
@@ -495,8 +510,7 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
                                          << show(query.second) << "\n  native " << show(native) << "\n  win32  "
                                          << show(win32);
         }
-        if (HasFailure())
-            break;
+        if (HasFailure()) break;
     }
 }
 #endif
@@ -505,9 +519,8 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
 // lines, and one 50 MB line.
 TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
     constexpr std::size_t kLines = (25u << 20) / 14;  // over 50 MB in all
-    std::string path = temp.write("large-lines.ini", "[other]\r\n" + repeat("k = elsewhere\r\n", kLines) +
-                                                         "[s]\r\n" + repeat("key = value \r\n", kLines) +
-                                                         "k=last\r\n");
+    std::string path = temp.write("large-lines.ini", "[other]\r\n" + repeat("k = elsewhere\r\n", kLines) + "[s]\r\n" +
+                                                         repeat("key = value \r\n", kLines) + "k=last\r\n");
     EXPECT_EQ(readProfileNative("s", "k", path.c_str()), "last");
     EXPECT_EQ(readProfileNative("other", "k", path.c_str()), "elsewhere");
     EXPECT_EQ(readProfileNative("s", "missing", path.c_str()), "");
@@ -538,8 +551,7 @@ TEST(GbkToUtf8, Conversions) {
         {"lead byte before 7F", "\x81\x7F", "\xEF\xBF\xBD\x7F"},
         {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
+    for (const Row& row : rows) EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     wchar_t ownPath[MAX_PATH];
     if (!GetEnvironmentVariableW(L"TARVESK_PLANTED_LOG", logPath, MAX_PATH)) return TRUE;
     const DWORD n = GetModuleFileNameW(self, ownPath, MAX_PATH);
-    const HANDLE log = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE log = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) return TRUE;
     char line[3 * MAX_PATH + 16] = "loaded ";
     const int used = 7;
@@ -26,7 +26,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) int32_t WINAPI SkinH_AttachRes(const void*, int32_t, const char*, int32_t, int32_t,
-                                                               int32_t) {
+extern "C" __declspec(dllexport) int32_t WINAPI
+    SkinH_AttachRes(const void*, int32_t, const char*, int32_t, int32_t, int32_t) {
     return 0;
 }

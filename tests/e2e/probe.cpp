@@ -82,7 +82,8 @@ Children findChildren(HWND main) {
 
 std::string toUtf8(const std::wstring& wide) {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(n, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -214,9 +215,10 @@ int errorBox(int seconds) {
 }
 
 int usage() {
-    std::fputs("usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus|"
-               "pixel X Y|error-box [SECONDS]|attributes PATH|hold PATH SECONDS|refresh N|memory|serve\n",
-               stderr);
+    std::fputs(
+        "usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus|"
+        "pixel X Y|error-box [SECONDS]|attributes PATH|hold PATH SECONDS|refresh N|memory|serve\n",
+        stderr);
     return 2;
 }
 
@@ -296,8 +298,11 @@ static int runCommand(int argc, wchar_t** argv) {
         typeText(argv[2]);
     } else if (command == L"key" && argc >= 3) {
         const std::wstring name = argv[2];
-        const WORD vk = name == L"enter" ? VK_RETURN : name == L"esc" ? VK_ESCAPE : name == L"tab" ? VK_TAB
-                      : name == L"f1" ? VK_F1 : 0;
+        const WORD vk = name == L"enter" ? VK_RETURN
+                        : name == L"esc" ? VK_ESCAPE
+                        : name == L"tab" ? VK_TAB
+                        : name == L"f1"  ? VK_F1
+                                         : 0;
         if (!vk) return usage();
         bringToFront(main);
         pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
@@ -335,8 +340,8 @@ static int runCommand(int argc, wchar_t** argv) {
         const LPARAM readable = reinterpret_cast<LPARAM>(GetModuleHandleW(L"ntdll.dll"));
         for (const UINT message : {setCellText, getCellText, getSelection}) {
             DWORD_PTR result = 0;
-            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1),
-                                     message == setCellText ? readable : 0x10, SMTO_ABORTIFHUNG, 5000, &result))
+            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1), message == setCellText ? readable : 0x10,
+                                     SMTO_ABORTIFHUNG, 5000, &result))
                 return 1;
             std::printf("%lu ", static_cast<unsigned long>(result));
         }
@@ -347,9 +352,10 @@ static int runCommand(int argc, wchar_t** argv) {
         AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
         const HWND focus = GetFocus();
         AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-        std::puts(focus == children.grid ? "grid"
-                  : focus == children.button ? "button"
-                  : focus && IsChild(children.grid, focus) ? "editor" : "other");
+        std::puts(focus == children.grid                   ? "grid"
+                  : focus == children.button               ? "button"
+                  : focus && IsChild(children.grid, focus) ? "editor"
+                                                           : "other");
     } else {
         return usage();
     }

@@ -188,7 +188,8 @@ int readTable() {
             IAccessible* below = nullptr;
             if (hit.vt == VT_DISPATCH) hit.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&below));
             path += hit.vt == VT_I4 && hit.lVal != CHILDID_SELF ? " " + nameOf(level, hit)
-                    : below ? " " + std::to_string(roleOf(below, kSelf)) : std::string(" <none>");
+                    : below                                     ? " " + std::to_string(roleOf(below, kSelf))
+                                                                : std::string(" <none>");
             VariantClear(&hit);
             level->Release();
             level = below;
@@ -232,8 +233,8 @@ void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG c
         return;
     }
     const long index = child - 1 - kRows;
-    std::printf("%s %ld %ld %s\n", event == EVENT_OBJECT_FOCUS ? "focus" : "name", index / kColumns,
-                index % kColumns, nameOf(acc, which).c_str());
+    std::printf("%s %ld %ld %s\n", event == EVENT_OBJECT_FOCUS ? "focus" : "name", index / kColumns, index % kColumns,
+                nameOf(acc, which).c_str());
     std::fflush(stdout);
     VariantClear(&which);
     acc->Release();
@@ -291,13 +292,18 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     // Wine's MSAA needs COM on the reader's side (CO_E_NOTINITIALIZED otherwise).
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const DWORD settle = static_cast<DWORD>(_wtoi(_wgetenv(L"READER_SETTLE_MS") ? _wgetenv(L"READER_SETTLE_MS") : L"1000"));
+    const DWORD settle =
+        static_cast<DWORD>(_wtoi(_wgetenv(L"READER_SETTLE_MS") ? _wgetenv(L"READER_SETTLE_MS") : L"1000"));
     int code = 2;
     const std::wstring command = argc > 1 ? argv[1] : L"";
-    if (command == L"table") code = readTable();
-    else if (command == L"focus") code = watch(EVENT_OBJECT_FOCUS, argc, argv, settle);
-    else if (command == L"refresh") code = watch(EVENT_OBJECT_NAMECHANGE, argc, argv, settle * 3);
-    else std::fputs("usage: reader table|focus KEY...|refresh\n", stderr);
+    if (command == L"table")
+        code = readTable();
+    else if (command == L"focus")
+        code = watch(EVENT_OBJECT_FOCUS, argc, argv, settle);
+    else if (command == L"refresh")
+        code = watch(EVENT_OBJECT_NAMECHANGE, argc, argv, settle * 3);
+    else
+        std::fputs("usage: reader table|focus KEY...|refresh\n", stderr);
     std::fflush(stdout);
     CoUninitialize();
     return code;

@@ -59,7 +59,8 @@ void relay(const void* given, int32_t size) {
     char setting[16] = {};
     if (!GetEnvironmentVariableA("TARVESK_RELAY_SKINS", setting, sizeof setting)) return;
     const HMODULE real = LoadLibraryA((programFolder() + "real_SkinH_EL.dll").c_str());
-    const Attach attach = real ? reinterpret_cast<Attach>(reinterpret_cast<void*>(GetProcAddress(real, "SkinH_AttachRes"))) : nullptr;
+    const Attach attach =
+        real ? reinterpret_cast<Attach>(reinterpret_cast<void*>(GetProcAddress(real, "SkinH_AttachRes"))) : nullptr;
     if (!attach) {
         appendLog("no real library");
         return;
@@ -125,7 +126,8 @@ void recordFirstShow(HWND main) {
     std::wstring text;
     if (grid) {
         text.resize(static_cast<size_t>(SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0)) + 1);
-        text.resize(static_cast<size_t>(SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
+        text.resize(
+            static_cast<size_t>(SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
     }
     std::string utf8(text.size() * 3, '\0');
     utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -165,8 +167,8 @@ void watchTheFirstShow() {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int32_t WINAPI SkinH_AttachRes(const void* skin, int32_t size, const char* text,
-                                                               int32_t a, int32_t b, int32_t c) {
+extern "C" __declspec(dllexport) int32_t WINAPI
+    SkinH_AttachRes(const void* skin, int32_t size, const char* text, int32_t a, int32_t b, int32_t c) {
     std::string hexText;
     for (const char* p = text; p && *p; ++p) {
         char byte[3];

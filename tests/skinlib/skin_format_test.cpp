@@ -24,21 +24,15 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes u16(unsigned v) {
-    return Bytes{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
+Bytes u16(unsigned v) { return Bytes{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 
-Bytes header(unsigned version = kSkinVersion) {
-    return ".SHE" + u16(version);
-}
+Bytes header(unsigned version = kSkinVersion) { return ".SHE" + u16(version); }
 
 Bytes record(unsigned tag, const Bytes& payload) {
     return u16(tag) + u16(static_cast<unsigned>(payload.size())) + payload;
 }
 
-Bytes nameRecord(const Bytes& utf8 = "x") {
-    return record(kTagName, utf8);
-}
+Bytes nameRecord(const Bytes& utf8 = "x") { return record(kTagName, utf8); }
 
 Bytes fontRecord(unsigned points, const std::u16string& face) {
     Bytes payload = u16(points);
@@ -50,24 +44,20 @@ Bytes colourRecord(SkinColour role, uint8_t r, uint8_t g, uint8_t b) {
     return record(skinColourInfo(role).tag, Bytes{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)});
 }
 
-SkinColour roleAt(size_t i) {
-    return static_cast<SkinColour>(i);
-}
+SkinColour roleAt(size_t i) { return static_cast<SkinColour>(i); }
 
 // The required colours, role i as (i, 2i, 3i); `skip` leaves one out.
 Bytes requiredColours(int skip = -1) {
     Bytes out;
     for (size_t i = 0; i < kSkinColourCount; ++i) {
         if (!skinColourInfo(roleAt(i)).required || static_cast<int>(i) == skip) continue;
-        out += colourRecord(roleAt(i), static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i),
-                            static_cast<uint8_t>(3 * i));
+        out +=
+            colourRecord(roleAt(i), static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i), static_cast<uint8_t>(3 * i));
     }
     return out;
 }
 
-Bytes minimal() {
-    return header() + nameRecord() + requiredColours();
-}
+Bytes minimal() { return header() + nameRecord() + requiredColours(); }
 
 std::string hex(const Bytes& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -82,9 +72,7 @@ std::string hex(const Bytes& bytes) {
     return out;
 }
 
-SkinParseResult parse(const Bytes& bytes) {
-    return parseSkin(bytes.data(), static_cast<long>(bytes.size()));
-}
+SkinParseResult parse(const Bytes& bytes) { return parseSkin(bytes.data(), static_cast<long>(bytes.size())); }
 
 bool allZero(const Skin& skin) {
     const Skin zero;
@@ -146,8 +134,7 @@ TEST(SkinFormat, RefusesBadBytes) {
          long(afterMinimal)},
         {"length one past the end", header() + u16(kTagName) + u16(3) + "ab", SkinStatus::recordOverrun,
          long(firstRecord)},
-        {"length 65535", header() + u16(kTagName) + u16(0xFFFF) + "ab", SkinStatus::recordOverrun,
-         long(firstRecord)},
+        {"length 65535", header() + u16(kTagName) + u16(0xFFFF) + "ab", SkinStatus::recordOverrun, long(firstRecord)},
         {"unknown tag overrunning", minimal() + u16(0x7777) + u16(10) + "abc", SkinStatus::recordOverrun,
          long(afterMinimal)},
         {"colour record overrunning", header() + name + u16(0x0100) + u16(3) + "\x01\x02", SkinStatus::recordOverrun,
@@ -160,8 +147,7 @@ TEST(SkinFormat, RefusesBadBytes) {
         {"empty name", header() + record(kTagName, "") + colours, SkinStatus::badRecordLength, long(firstRecord)},
         {"name of 64 bytes", header() + nameRecord(Bytes(64, 'n')) + colours, SkinStatus::badRecordLength,
          long(firstRecord)},
-        {"font without a face", header() + name + record(kTagFont, u16(9)) + colours, SkinStatus::badRecordLength,
-         -1},
+        {"font without a face", header() + name + record(kTagFont, u16(9)) + colours, SkinStatus::badRecordLength, -1},
         {"font of odd length", header() + name + record(kTagFont, u16(9) + "abc") + colours,
          SkinStatus::badRecordLength, -1},
         {"face of 32 units", header() + name + fontRecord(9, std::u16string(32, u'a')) + colours,
@@ -233,8 +219,8 @@ TEST(SkinFormat, AcceptsTheEdgesOfTheFormat) {
     const Case cases[] = {
         {"name and the required colours", header() + name + colours},
         {"records in another order", header() + colours + name},
-        {"unknown tags before, between and after", header() + record(0x7000, "abc") + name + record(0x0003, "") +
-                                                       colours + record(0xFFFF, Bytes(300, 'z'))},
+        {"unknown tags before, between and after",
+         header() + record(0x7000, "abc") + name + record(0x0003, "") + colours + record(0xFFFF, Bytes(300, 'z'))},
         {"an unknown tag that fills to the last byte", minimal() + record(0x0200, Bytes(1000, '\0'))},
         {"name of 63 bytes", header() + nameRecord(Bytes(63, 'n')) + colours},
         {"Chinese name", header() + nameRecord("\xE9\x9D\x92\xE7\x9F\xB3") + colours},
@@ -289,9 +275,7 @@ TEST(SkinFormat, CopiesEverythingItKeeps) {
 // ---- The compiler and the reader agree ----------------------------------------------------
 
 #ifndef _WIN32
-std::string hostPath(const std::string& path) {
-    return path;
-}
+std::string hostPath(const std::string& path) { return path; }
 #endif
 
 Bytes readFile(const std::string& path) {
@@ -312,7 +296,7 @@ TEST(SkinFormat, ReadsTheCompiledFixtureFieldByField) {
     const SkinParseResult r = parse(bytes);
     ASSERT_EQ(r.status, SkinStatus::ok) << skinStatusName(r.status);
     EXPECT_STREQ(r.skin.name, "\xE6\xB5\x8B\xE8\xAF\x95 Fixture");  // 测试 Fixture
-    EXPECT_EQ(std::u16string(r.skin.fontFace), u"\u5B8B\u4F53");     // 宋体
+    EXPECT_EQ(std::u16string(r.skin.fontFace), u"\u5B8B\u4F53");    // 宋体
     EXPECT_EQ(r.skin.fontPoints, 9);
     // The fixture gives role i the colour 0xi1 0xi2 0xi3.
     for (size_t i = 0; i < kSkinColourCount; ++i) {
@@ -368,10 +352,8 @@ constexpr Pair kLegible[] = {
 
 // The default look is for long days of figures: 7:1 (WCAG AAA) for its texts.
 constexpr Pair kDefaultSkinLegible[] = {
-    {SkinColour::windowText, SkinColour::windowFace, 7.0},
-    {SkinColour::groupTitle, SkinColour::windowFace, 7.0},
-    {SkinColour::buttonText, SkinColour::buttonFace, 7.0},
-    {SkinColour::buttonText, SkinColour::buttonPressed, 7.0},
+    {SkinColour::windowText, SkinColour::windowFace, 7.0},     {SkinColour::groupTitle, SkinColour::windowFace, 7.0},
+    {SkinColour::buttonText, SkinColour::buttonFace, 7.0},     {SkinColour::buttonText, SkinColour::buttonPressed, 7.0},
     {SkinColour::captionText, SkinColour::captionActive, 7.0},
 };
 constexpr int kDefaultSkin = 11;
@@ -382,8 +364,8 @@ void expectLegible(const Skin& skin, int number, const Pair* pairs, size_t count
         const Rgb front = skin.colour(p.front);
         const Rgb back = skin.colour(p.back);
         EXPECT_GE(contrast(front, back), p.least)
-            << "skin " << number << " (" << skin.name << "): " << skinColourInfo(p.front).key << " "
-            << describe(front) << " on " << skinColourInfo(p.back).key << " " << describe(back);
+            << "skin " << number << " (" << skin.name << "): " << skinColourInfo(p.front).key << " " << describe(front)
+            << " on " << skinColourInfo(p.back).key << " " << describe(back);
     }
 }
 

@@ -80,13 +80,9 @@ LRESULT CALLBACK optedOutProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-WNDPROC procOf(HWND hwnd) {
-    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
-}
+WNDPROC procOf(HWND hwnd) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)); }
 
-bool isSubclassed(HWND hwnd) {
-    return procOf(hwnd) != reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
-}
+bool isSubclassed(HWND hwnd) { return procOf(hwnd) != reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)); }
 
 COLORREF brushColour(LRESULT brush) {
     LOGBRUSH lb = {};
@@ -109,18 +105,14 @@ std::wstring fontFace(HFONT font) {
     return lf.lfFaceName;
 }
 
-HFONT fontOf(HWND hwnd) {
-    return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-}
+HFONT fontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)); }
 
-std::wstring wide(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 SkinAttachFunction attachOf(HMODULE library) {
-    return library ? reinterpret_cast<SkinAttachFunction>(
-                         reinterpret_cast<void*>(GetProcAddress(library, kSkinAttachName)))
-                   : nullptr;
+    return library
+               ? reinterpret_cast<SkinAttachFunction>(reinterpret_cast<void*>(GetProcAddress(library, kSkinAttachName)))
+               : nullptr;
 }
 
 // A copy of the library under another name: a module with state of its own,
@@ -167,8 +159,8 @@ protected:
 
         // Like the program's window: a group box holding the table and a
         // wrapping push button, made before the skin and still hidden.
-        host = CreateWindowExW(0, kHostClass, L"Tarvesk", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                               0, 0, 1165, 236, nullptr, nullptr, instance, nullptr);
+        host = CreateWindowExW(0, kHostClass, L"Tarvesk", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
+                               0, 1165, 236, nullptr, nullptr, instance, nullptr);
         ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
         group = CreateWindowExW(WS_EX_CONTROLPARENT, L"BUTTON", L"Tarvesk", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 5, 5,
                                 1150, 200, host, nullptr, instance, nullptr);
@@ -176,13 +168,14 @@ protected:
                                nullptr, instance, nullptr);
         editor = CreateWindowExW(0, L"EDIT", L"6821", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 64, 32, 56, 20, grid,
                                  nullptr, instance, nullptr);
-        button = CreateWindowExW(0, L"BUTTON", L"\u66F4\u6539\u914D\u7F6E\u6587\u4EF6\u4FDD\u5B58\u540E\uFF0C\u624B\u52A8\u5237\u65B0",
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE,
-                                 500, 155, 200, 30, group, nullptr, instance, nullptr);
+        button = CreateWindowExW(
+            0, L"BUTTON", L"\u66F4\u6539\u914D\u7F6E\u6587\u4EF6\u4FDD\u5B58\u540E\uFF0C\u624B\u52A8\u5237\u65B0",
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 500, 155, 200,
+            30, group, nullptr, instance, nullptr);
         label = CreateWindowExW(0, L"STATIC", L"label", WS_CHILD | WS_VISIBLE, 10, 210, 100, 16, host, nullptr,
                                 instance, nullptr);
-        field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 120, 208, 100, 20, host,
-                                nullptr, instance, nullptr);
+        field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 120, 208, 100, 20, host, nullptr,
+                                instance, nullptr);
         ASSERT_TRUE(group && grid && editor && button && label && field);
         ownFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
         for (HWND h : {button, label, field, editor}) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(ownFont), 0);
@@ -553,7 +546,8 @@ TEST_F(SkinLibraryTest, VersionBlockNamesTheFile) {
     ASSERT_GT(size, 0u);
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
-    for (const wchar_t* key : {L"\\StringFileInfo\\080404b0\\OriginalFilename", L"\\StringFileInfo\\080404b0\\InternalName"}) {
+    for (const wchar_t* key :
+         {L"\\StringFileInfo\\080404b0\\OriginalFilename", L"\\StringFileInfo\\080404b0\\InternalName"}) {
         wchar_t* value = nullptr;
         UINT length = 0;
         ASSERT_TRUE(VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&value), &length)) << key;

@@ -21,9 +21,7 @@ inline void pumpMessages() {
 }
 
 // The tests run under Wine, where the build's Unix paths lie on drive Z:.
-inline std::string hostPath(const std::string& path) {
-    return !path.empty() && path[0] == '/' ? "Z:" + path : path;
-}
+inline std::string hostPath(const std::string& path) { return !path.empty() && path[0] == '/' ? "Z:" + path : path; }
 
 // A window's client area as `message` (WM_PRINTCLIENT or WM_ERASEBKGND)
 // draws it onto white, one 0x00RRGGBB value a pixel.
@@ -129,7 +127,8 @@ private:
         if (!dir.VirtualAddress) return nullptr;
         for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
             if (lstrcmpiA(reinterpret_cast<char*>(base + d->Name), "user32.dll") != 0) continue;
-            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
+                base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
             auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
             for (; names->u1.AddressOfData; ++names, ++slots) {
                 if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;

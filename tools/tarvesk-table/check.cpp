@@ -9,7 +9,7 @@ namespace {
 
 struct Section {
     std::string name;
-    std::vector<std::string> keys;   // in file order, GBK
+    std::vector<std::string> keys;  // in file order, GBK
 };
 
 std::string_view trim(std::string_view s) {
@@ -94,9 +94,7 @@ std::string encodingNote(const std::string& bytes) {
     return {};
 }
 
-std::string where(const ConfigKey& k) {
-    return std::string("[") + k.sectionLabel + "] " + k.label;
-}
+std::string where(const ConfigKey& k) { return std::string("[") + k.sectionLabel + "] " + k.label; }
 
 void checkValue(const ConfigKey& k, const std::string& value, std::vector<std::string>& out) {
     const std::string shown = gbkToUtf8(value);
@@ -107,8 +105,8 @@ void checkValue(const ConfigKey& k, const std::string& value, std::vector<std::s
         return;
     }
     if (!trim(std::string_view(value).substr(number.length)).empty()) {
-        out.push_back(where(k) + " = " + shown + " has text after its number: only " +
-                      numberToText(number.value) + " is used");
+        out.push_back(where(k) + " = " + shown + " has text after its number: only " + numberToText(number.value) +
+                      " is used");
     }
     if (!std::isfinite(number.value)) {
         out.push_back(where(k) + " = " + shown + " is out of range");
@@ -166,8 +164,8 @@ CheckResult checkConfigFile(const std::string& bytes, const ConfigSource& source
         for (const std::string& key : s.keys) {
             if (isKnownKey(s.name, key)) continue;
             if (const ConfigKey* home = keyOfSiblingSection(s.name, key)) {
-                out.push_back("[" + gbkToUtf8(s.name) + "] " + home->label + " belongs in [" +
-                              home->sectionLabel + "]");
+                out.push_back("[" + gbkToUtf8(s.name) + "] " + home->label + " belongs in [" + home->sectionLabel +
+                              "]");
             }
         }
     }

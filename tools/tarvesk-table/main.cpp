@@ -109,13 +109,23 @@ int run(int argc, char** argv) {
     bool haveFile = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--json") options.json = true;
-        else if (arg == "--gbk") options.gbk = true;
-        else if (arg == "--check") options.check = true;
-        else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
-        else if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option ", argv[i]);
-        else if (haveFile) return usageError("more than one FILE: ", argv[i]);
-        else { options.file = argv[i]; haveFile = true; }
+        if (arg == "--json")
+            options.json = true;
+        else if (arg == "--gbk")
+            options.gbk = true;
+        else if (arg == "--check")
+            options.check = true;
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-')
+            return usageError("unknown option ", argv[i]);
+        else if (haveFile)
+            return usageError("more than one FILE: ", argv[i]);
+        else {
+            options.file = argv[i];
+            haveFile = true;
+        }
     }
     if (options.json && options.gbk) return usageError("--json prints UTF-8 and cannot take --gbk", "");
 
