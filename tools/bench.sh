@@ -76,7 +76,8 @@ NOTE=" Wine ran the Windows figures' 32-bit code natively."
   echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise.$NOTE"
   echo
   echo '```'
-  cat "$RESULTS"
+  # The files live in throw-away folders whose names say nothing.
+  sed -E 's#(Z:)?[/\\]tmp[/\\][^ ,]*[/\\]Tarvesk\.ini#(a temporary copy of Tarvesk.ini)#' "$RESULTS"
   echo '```'
 } > docs/performance.md
 rm -f "$RESULTS"
