@@ -37,7 +37,7 @@ TABLE_RUNS=(
   "example-check 0 --check examples/Tarvesk.ini"
   "utf8 0 $work/utf8.ini"
   "utf8-json 0 --json $work/utf8.ini"
-  "utf8-check 1 --check $work/utf8.ini"
+  "utf8-check 0 --check $work/utf8.ini"
   "missing 1 $missing"
   "missing-json 1 --json $missing"
   "missing-check 1 --check $missing"
