@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 #ifdef _WIN32
 #include "platform/win32_paths.h"
@@ -130,9 +132,11 @@ std::string absolutePath(const char* path) {
 ConfigSource profileSource(const std::string& path) { return {path, readProfileAnyEncoding}; }
 #endif
 
-bool readWholeFile(const char* path, std::string& bytes) {
-    std::FILE* f = openForReading(path);
-    if (!f) return false;
+namespace {
+
+// Appends what is left of `f` to `bytes`; false on a read error. Throws
+// std::bad_alloc when the file does not fit in memory.
+bool appendRest(std::FILE* f, std::string& bytes) {
     // Appended from a stack buffer: growing the string by a chunk and
     // shrinking it again would clear the chunk's bytes on every read.
     char chunk[16384];
@@ -149,15 +153,25 @@ bool readWholeFile(const char* path, std::string& bytes) {
             if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
                 const long end = std::ftell(f);
                 if (end > here) bytes.reserve(bytes.size() + n + static_cast<std::size_t>(end - here));
-                if (std::fseek(f, here, SEEK_SET) != 0) {
-                    std::fclose(f);
-                    return false;
-                }
+                if (std::fseek(f, here, SEEK_SET) != 0) return false;
             }
         }
         bytes.append(chunk, n);
     }
-    const bool ok = !std::ferror(f);
+    return !std::ferror(f);
+}
+
+}  // namespace
+
+bool readWholeFile(const char* path, std::string& bytes) {
+    std::FILE* f = openForReading(path);
+    if (!f) return false;
+    bool ok = false;
+    try {
+        ok = appendRest(f, bytes);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;  // a file larger than memory counts as unreadable
+    }
     std::fclose(f);
     return ok;
 }

@@ -98,7 +98,7 @@ ConfigSource profileSource(const std::string& path);
 std::string gbkToUtf8(std::string_view gbk);
 
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened
-// or read (errno tells why).
+// or read, or does not fit in memory (errno tells why). Never throws.
 bool readWholeFile(const char* path, std::string& bytes);
 
 // The absolute form of a path, as the profile reader needs it: Windows looks

@@ -75,11 +75,7 @@ ProfileEncoding profileEncoding(const std::string& bytes) {
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path) {
     if (!section || !key || !path) return {};
     std::string bytes;
-    try {
-        if (!readWholeFile(path, bytes)) return {};
-    } catch (...) {
-        return {};
-    }
+    if (!readWholeFile(path, bytes)) return {};
     // Our reader decodes a file with a byte-order mark itself. Only a lookup
     // that finds nothing tries UTF-8 without a mark: a GBK file that happens
     // to be valid UTF-8 is still read as GBK.
@@ -99,11 +95,7 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
     MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
     wide.resize(static_cast<size_t>(n - 1));
     std::string bytes;
-    try {
-        if (!readWholeFile(toUtf8(wide).c_str(), bytes)) return {};
-    } catch (...) {
-        return {};
-    }
+    if (!readWholeFile(toUtf8(wide).c_str(), bytes)) return {};
     return valueInUnicodeFile(section, key, std::move(bytes));
 }
 #endif

@@ -388,10 +388,6 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
 std::string readProfileNative(const char* section, const char* key, const char* path) {
     if (!section || !key || !path) return {};
     std::string bytes;
-    try {
-        if (!readWholeFile(path, bytes)) return {};
-    } catch (...) {
-        return {};
-    }
+    if (!readWholeFile(path, bytes)) return {};
     return readProfileBytes(section, key, std::move(bytes));
 }
