@@ -58,6 +58,9 @@ std::string readProfileWin32(const char* section, const char* key, const char* p
 //   "[\xD2\xBB]" (一 in GBK) -> codePage936    "[s]" -> codePage936
 enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
 ProfileEncoding profileEncoding(const std::string& bytes);
+// The encoding that a byte-order mark at the start of `bytes` names, or
+// codePage936 where there is none; the cheap first half of profileEncoding.
+ProfileEncoding byteOrderMark(const std::string& bytes);
 
 // The file's text in code page 936, as our reader sees it once a UTF-8 or
 // UTF-16 file is decoded; a character that 936 lacks is "?". A GBK file's

@@ -62,9 +62,7 @@ std::string valueInUnicodeFile(const char* section, const char* key, std::string
 }  // namespace
 
 ProfileEncoding profileEncoding(const std::string& bytes) {
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return ProfileEncoding::utf8WithMark;
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return ProfileEncoding::utf16le;
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return ProfileEncoding::utf16be;
+    if (const ProfileEncoding marked = byteOrderMark(bytes); marked != ProfileEncoding::codePage936) return marked;
     for (const char ch : bytes) {
         if (static_cast<unsigned char>(ch) >= 0x80)
             return isUtf8(bytes) ? ProfileEncoding::utf8 : ProfileEncoding::codePage936;

@@ -188,13 +188,12 @@ std::string cleanUtf8(const std::string& in) {
 //   - an odd last byte of a UTF-16 file: the platform turns it into a
 //     character that changes from run to run; we drop the byte.
 std::string cleanFile(const std::string& bytes) {
-    auto startsWith = [&](const char* mark, std::size_t size) {
-        return bytes.size() >= size && std::memcmp(bytes.data(), mark, size) == 0;
-    };
-    if (startsWith("\xFF\xFE", 2)) return cleanUtf16(bytes, false);
-    if (startsWith("\xFE\xFF", 2)) return cleanUtf16(bytes, true);
-    if (startsWith("\xEF\xBB\xBF", 3)) return cleanUtf8(bytes);
-    return cleanAnsi(bytes);
+    switch (byteOrderMark(bytes)) {
+        case ProfileEncoding::utf16le: return cleanUtf16(bytes, false);
+        case ProfileEncoding::utf16be: return cleanUtf16(bytes, true);
+        case ProfileEncoding::utf8WithMark: return cleanUtf8(bytes);
+        default: return cleanAnsi(bytes);
+    }
 }
 
 // The A function hands the names to the platform through the same code page,
@@ -342,13 +341,14 @@ std::optional<std::string> lookUp(std::string_view s, std::string_view section, 
     return std::string();
 }
 
-bool hasByteOrderMark(const std::string& bytes) {
-    return (bytes.size() >= 2 &&
-            (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 || std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) ||
-           (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0);
-}
-
 }  // namespace
+
+ProfileEncoding byteOrderMark(const std::string& bytes) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return ProfileEncoding::utf8WithMark;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return ProfileEncoding::utf16le;
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return ProfileEncoding::utf16be;
+    return ProfileEncoding::codePage936;
+}
 
 std::string profileTextInGbk(const std::string& bytes) {
     const std::string marked = profileEncoding(bytes) == ProfileEncoding::utf8 ? "\xEF\xBB\xBF" + bytes : bytes;
@@ -374,7 +374,7 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
         Span keySpan = trim(keyName, {0, keyName.size()});
         std::string_view sectionView(sectionName.data() + sectionSpan.begin, sectionSpan.end - sectionSpan.begin);
         std::string_view keyView(keyName.data() + keySpan.begin, keySpan.end - keySpan.begin);
-        if (!hasByteOrderMark(bytes)) {
+        if (byteOrderMark(bytes) == ProfileEncoding::codePage936) {
             if (std::optional<std::string> value = lookUp(bytes, sectionView, keyView, true)) return std::move(*value);
         }
         std::string text = cleanFile(bytes);

@@ -138,17 +138,22 @@ FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDir
         if (library) FreeLibrary(library);
         const std::wstring name = widenAscii(entry.libraryName);
         const std::wstring function = widenAscii(entry.functionName);
-        failure = L"Tarvesk 无法从 " + name + L" 中调用 " + function + L"。\r\n" + path + L"\r\n";
-        failure += entryExists(path)
-                       ? L"删除这个隐藏文件后，下次启动时 Tarvesk 会重新写入它。"
-                       : (path.size() < MAX_PATH ? L"Tarvesk 无法把它写入这个文件夹。"
-                                                 : L"这个文件夹的路径太长：请把 Tarvesk 移到路径较短的文件夹。");
-        failure += L"\r\n\r\nTarvesk cannot call " + function + L" in " + name + L".\r\n";
-        failure += entryExists(path)
-                       ? L"Delete this hidden file, and the next start writes it again."
-                       : (path.size() < MAX_PATH ? L"Tarvesk cannot write it into this folder."
-                                                 : L"The folder's path is too long: move Tarvesk to a folder with a "
-                                                   L"shorter path.");
+        // What the user can do, in both languages: delete a bad entry, or
+        // find a folder that can be written, or one with a shorter path.
+        struct Advice {
+            const wchar_t* chinese;
+            const wchar_t* english;
+        };
+        static const Advice kAdvice[] = {
+            {L"删除这个隐藏文件后，下次启动时 Tarvesk 会重新写入它。",
+             L"Delete this hidden file, and the next start writes it again."},
+            {L"Tarvesk 无法把它写入这个文件夹。", L"Tarvesk cannot write it into this folder."},
+            {L"这个文件夹的路径太长：请把 Tarvesk 移到路径较短的文件夹。",
+             L"The folder's path is too long: move Tarvesk to a folder with a shorter path."},
+        };
+        const Advice& advice = entryExists(path) ? kAdvice[0] : path.size() < MAX_PATH ? kAdvice[1] : kAdvice[2];
+        failure = L"Tarvesk 无法从 " + name + L" 中调用 " + function + L"。\r\n" + path + L"\r\n" + advice.chinese +
+                  L"\r\n\r\nTarvesk cannot call " + function + L" in " + name + L".\r\n" + advice.english;
         return nullptr;
     }
     entry.library = library;
