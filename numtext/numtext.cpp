@@ -305,6 +305,12 @@ uint32_t smallPower(uint32_t base, int n) {
     return power;
 }
 
+uint64_t smallPower10(int n) {
+    uint64_t power = 1;
+    while (n-- > 0) power *= 10;
+    return power;
+}
+
 // floor(b * log10(2)), exact for |b| <= 1650.
 int floorLog10Pow2(int b) { return (b * 78913) >> 18; }
 
@@ -358,7 +364,7 @@ Truncated truncatedDigits(double v) {
 // Rounds away `dropped` decimal digits, half away from zero; a carry into a
 // new digit raises the exponent and keeps the digit count.
 uint64_t dropDigits(uint64_t digits, int dropped, uint64_t smallestKept, int& exponent) {
-    const uint64_t unit = smallPower(10, dropped);
+    const uint64_t unit = smallPower10(dropped);
     uint64_t kept = digits / unit;
     if (digits % unit >= unit / 2) ++kept;
     if (kept == smallestKept * 10) {
@@ -371,6 +377,44 @@ uint64_t dropDigits(uint64_t digits, int dropped, uint64_t smallestKept, int& ex
 constexpr int kShownDigits = 13;
 constexpr int kMinPlainExponent = -4;
 constexpr int kMaxPlainExponent = 12;
+constexpr int kMaxExactPlainExponent = 17;  // shortestText and truncatedText: every integer below 10^18 plain
+
+// `count` digits (the first nonzero) as text: plain notation for decimal
+// exponents kMinPlainExponent..maxPlain, otherwise d.ddde+NNN; trailing zeros
+// of the fraction dropped.
+std::string digitsText(bool negative, uint64_t kept, int count, int exponent, int maxPlain) {
+    char digits[kTruncatedDigits];
+    uint64_t rest = kept;
+    for (int k = count - 1; k >= 0; --k, rest /= 10) digits[k] = static_cast<char>('0' + rest % 10);
+    int used = count;
+    while (used > 1 && digits[used - 1] == '0') --used;
+
+    char text[48];
+    char* out = text;
+    if (negative) *out++ = '-';
+    if (exponent >= 0 && exponent <= maxPlain) {
+        const int integerDigits = exponent + 1;
+        for (int k = 0; k < integerDigits; ++k) *out++ = k < used ? digits[k] : '0';
+        if (used > integerDigits) *out++ = '.';
+        for (int k = integerDigits; k < used; ++k) *out++ = digits[k];
+    } else if (exponent < 0 && exponent >= kMinPlainExponent) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int k = exponent + 1; k < 0; ++k) *out++ = '0';
+        for (int k = 0; k < used; ++k) *out++ = digits[k];
+    } else {
+        *out++ = digits[0];
+        if (used > 1) *out++ = '.';
+        for (int k = 1; k < used; ++k) *out++ = digits[k];
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        *out++ = static_cast<char>('0' + magnitude / 100);
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return std::string(text, out);
+}
 
 std::string nonFiniteText(double value) {
     uint64_t bits;
@@ -420,35 +464,27 @@ std::string numberToText(double value) {
     const uint64_t seventeen = dropDigits(t.digits, 1, kSeventeenDigits, exponent);
     const uint64_t thirteen = dropDigits(seventeen, 4, kThirteenDigits, exponent);
 
-    char digits[kShownDigits];
-    uint64_t rest = thirteen;
-    for (int k = kShownDigits - 1; k >= 0; --k, rest /= 10) digits[k] = static_cast<char>('0' + rest % 10);
-    int used = kShownDigits;
-    while (digits[used - 1] == '0') --used;
+    return digitsText(std::signbit(value), thirteen, kShownDigits, exponent, kMaxPlainExponent);
+}
 
-    char text[32];
-    char* out = text;
-    if (std::signbit(value)) *out++ = '-';
-    if (exponent >= 0 && exponent <= kMaxPlainExponent) {
-        const int integerDigits = exponent + 1;
-        for (int k = 0; k < integerDigits; ++k) *out++ = digits[k];
-        if (used > integerDigits) *out++ = '.';
-        for (int k = integerDigits; k < used; ++k) *out++ = digits[k];
-    } else if (exponent < 0 && exponent >= kMinPlainExponent) {
-        *out++ = '0';
-        *out++ = '.';
-        for (int k = exponent + 1; k < 0; ++k) *out++ = '0';
-        for (int k = 0; k < used; ++k) *out++ = digits[k];
-    } else {
-        *out++ = digits[0];
-        if (used > 1) *out++ = '.';
-        for (int k = 1; k < used; ++k) *out++ = digits[k];
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        *out++ = static_cast<char>('0' + magnitude / 100);
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
+std::string shortestText(double value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    if (value == 0) return "0";
+    const double magnitude = std::fabs(value);
+    const Truncated t = truncatedDigits(magnitude);
+    for (int count = 1;; ++count) {
+        int exponent = t.exponent;
+        const uint64_t kept = count == kTruncatedDigits
+                                  ? t.digits
+                                  : dropDigits(t.digits, kTruncatedDigits - count, smallPower10(count - 1), exponent);
+        std::string text = digitsText(false, kept, count, exponent, kMaxExactPlainExponent);
+        if (count >= 17 || textToNumber(text) == magnitude) return (std::signbit(value) ? "-" : "") + text;
     }
-    return std::string(text, out);
+}
+
+std::string truncatedText(double value) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    if (value == 0) return "0";
+    const Truncated t = truncatedDigits(std::fabs(value));
+    return digitsText(std::signbit(value), t.digits, kTruncatedDigits, t.exponent, kMaxExactPlainExponent);
 }

@@ -66,3 +66,15 @@ double roundToPlaces(double x, int32_t places = 0);
 //   +inf -> "1.#INF"  -inf -> "-1.#INF"   inf * 0 -> "-1.#IND"
 //   other quiet NaN -> "1.#QNAN" / "-1.#QNAN"; signalling -> "1.#SNAN" / "-1.#SNAN"
 std::string numberToText(double value);
+
+// shortestText: the fewest significant digits (at most 17) that textToNumber
+// reads back as the same double, rounded half away from zero; plain notation
+// for decimal exponents -4..17. Shows a product as it really is, where
+// numberToText's 13 digits would hide which way it rounds.
+//   0.1 -> "0.1"    0.1 * 3 -> "0.30000000000000004"    1091.36 -> "1091.36"
+//   11761.5 * 0.09 (formed in the extended format) -> "1058.5349999999999"   -2.5e-7 -> "-2.5e-007"
+// truncatedText: the first 18 significant digits of the value's exact binary
+// expansion, cut, not rounded; the same notation.
+//   11761.5 * 0.09 -> "1058.53499999999985"    2.675 -> "2.67499999999999982"
+std::string shortestText(double value);
+std::string truncatedText(double value);

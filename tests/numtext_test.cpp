@@ -524,4 +524,56 @@ TEST(NumberToText, AgreesWithExactExpansion) {
 }
 #endif
 
+// The texts that explain a product: the shortest that reads back, and the
+// exact expansion cut after 18 digits.
+TEST(ShortestAndTruncatedText, Examples) {
+    struct Case {
+        double value;
+        const char* shortest;
+        const char* truncated;
+    };
+    const Case cases[] = {
+        {0.1, "0.1", "0.100000000000000005"},
+        {0.1 * 3, "0.30000000000000004", "0.300000000000000044"},
+        {1091.36, "1091.36", "1091.35999999999989"},
+        {ext::mul(11761.5, 0.09), "1058.5349999999999", "1058.53499999999985"},
+        {2.675, "2.675", "2.67499999999999982"},
+        {-2.5e-7, "-2.5e-007", "-2.49999999999999988e-007"},
+        {480, "480", "480"},
+        {1e17, "100000000000000000", "100000000000000000"},
+        {1e18, "1e+018", "1e+018"},
+        {0.0001, "0.0001", "0.000100000000000000004"},
+        {-0.0, "0", "0"},
+        {5e-324, "5e-324", "4.94065645841246544e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308", "1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shortest, shortestText(c.value)) << c.shortest;
+        EXPECT_EQ(c.truncated, truncatedText(c.value)) << c.truncated;
+    }
+}
+
+TEST(ShortestText, ReadsBackAndIsShortest) {
+    std::mt19937_64 random(17);
+    for (int k = 0; k < 20000; ++k) {
+        double value;
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string text = shortestText(value);
+        EXPECT_SAME_DOUBLE(value, textToNumber(text), text);
+        // No text of fewer significant digits reads back: %.*e with one digit
+        // fewer is the nearest such text.
+        std::string mantissa;
+        for (char ch : text.substr(0, text.find('e')))
+            if (ch >= '0' && ch <= '9' && (!mantissa.empty() || ch != '0')) mantissa += ch;
+        const int digits = static_cast<int>(mantissa.find_last_not_of('0')) + 1;
+        if (digits > 1) {
+            char shorter[64];
+            std::snprintf(shorter, sizeof shorter, "%.*e", digits - 2, value);
+            EXPECT_NE(bitsOf(value), bitsOf(textToNumber(shorter))) << text << " vs " << shorter;
+        }
+    }
+}
+
 }  // namespace
