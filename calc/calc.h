@@ -11,9 +11,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // ---- Configuration -------------------------------------------------------
 
@@ -74,6 +76,69 @@ struct ConfigKey {
 inline constexpr int kConfigKeyCount = 26;
 const std::array<ConfigKey, kConfigKeyCount>& configKeys();
 
+// ---- What the file holds ---------------------------------------------------
+
+// How a configuration file was saved: with a UTF-8 or UTF-16 byte-order mark;
+// as UTF-8 without one (every byte sequence valid UTF-8, at least one
+// character beyond ASCII); or else as code page 936 (GBK), ASCII included.
+enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
+
+// The whole file as the profile reader's own scanner sees it (platform's
+// scanProfileFile): its sections and keys in file order, each name as the
+// reader compares it and each value as a lookup returns it, GBK. Lines are
+// counted from 1, as an editor counts them.
+struct ScannedKey {
+    std::string name;
+    std::string value;
+    int line = 0;
+};
+struct ScannedSection {
+    std::string name;  // "" for the keys above the first section line (line 0)
+    int line = 0;
+    std::vector<ScannedKey> keys;
+};
+struct ProfileReading {
+    std::vector<ScannedSection> sections;
+    bool complete = true;  // false: a huge file, whose scan stopped keeping lines
+};
+struct ProfileScan {
+    bool readable = false;  // false: the file could not be opened or read
+    ProfileEncoding encoding = ProfileEncoding::codePage936;
+    // One reading; two for a file that is valid UTF-8 without a mark, read as
+    // GBK first and as UTF-8 second. As the program's reader does, a lookup
+    // takes its value from the first reading that gives a non-empty one.
+    std::vector<ProfileReading> readings;
+};
+
+// ---- What the file means ---------------------------------------------------
+
+// Something worth telling the user about the file. A problem is a figure that
+// rests on a mistake: a missing section or key, an empty value, a value that
+// is not a number, a rate above 1 (a percentage), a negative or non-finite
+// value, an unreadable file; the cells that it feeds carry a mark. A note is
+// legal and changes no figure: text after a number ("8000元"), a file saved
+// as UTF-8 or UTF-16, a repeated section or key, a key that Tarvesk does not
+// read.
+struct Finding {
+    bool problem = false;
+    int line = 0;                       // the file's line that it concerns; 0 for none
+    std::bitset<kConfigKeyCount> keys;  // the lookups (configKeys() order) whose cells it concerns
+    std::string text;                   // GBK: one plain sentence, and for a problem what to do
+};
+
+struct ConfigReport {
+    std::array<std::string, kConfigKeyCount> texts;  // each lookup's value, as the program reads it
+    std::array<int, kConfigKeyCount> lines{};        // where each stands in the file; 0: not there
+    std::vector<Finding> findings;                   // file-wide first, then key by key, then the rest
+};
+
+// The one analysis behind the cells' marks and notes and tarvesk-table --check.
+//   <the example file>                      -> no findings
+//   [一档费率] 养老.单位=abc (line 9)          -> problem, line 9, keys {5}:
+//       "[一档费率] 养老.单位 的值 "abc" 不是数：这个费率按 0 计。请写成小数，如 0.16。"
+//   a file saved by Notepad as UTF-8         -> one note: the file is UTF-8, read right
+ConfigReport analyseConfig(const ProfileScan& scan);
+
 // ---- Computation ---------------------------------------------------------
 
 struct TierAmounts {
@@ -110,12 +175,22 @@ inline constexpr int kWrittenCellCount = 64;
 // that a sighted user reads off the table, insurance, column heading and
 // tier: "养老保险 单位交 一档" at (2,1), "养老保险 基数 二档" at (3,0),
 // "单位小计 一档" at (2,20). Empty for every other cell.
+//
+// With a report, each note goes on, a line each: the problems that the
+// cell's figure rests on (and then marks[row][column] is true), how the
+// figure came about, and the notes of the values it uses. An amount:
+//   养老保险 单位交 一档
+//   一档基数 › 养老基数 "6821" × 一档费率 › 养老.单位 "0.16" = 1091.36
+//   乘积 1091.36，正好到分。金额按分四舍五入，半分进一。
+// A base says where it stands in the file; a sum, what it adds.
 struct ContributionTable {
     std::array<std::array<std::optional<std::string>, kTableColumns>, kTableRows> cells;
     std::array<std::array<std::string, kTableColumns>, kTableRows> notes;
+    std::array<std::array<bool, kTableColumns>, kTableRows> marks{};
 };
 
 ContributionTable buildContributionTable(const ContributionConfig& config);
+ContributionTable buildContributionTable(const ContributionConfig& config, const ConfigReport& report);
 
 // Anything that can take the table: the grid control, a recording sink in the
 // tests, the table printer of tarvesk-table.
@@ -124,8 +199,11 @@ public:
     virtual ~GridSink() = default;
     virtual bool setCellText(int row, int column, const char* text) = 0;
     virtual bool setColumnWidth(int column, int width) = 0;
-    // A GBK note on a cell, for screen readers: the grid shows it nowhere.
+    // A GBK note on a cell: its first line is its heading; the grid shows it
+    // as the cell's tooltip and gives it to screen readers as its description.
     virtual bool setCellNote(int row, int column, const char* note) = 0;
+    // A mark in the cell's corner: its figure rests on a problem in the file.
+    virtual bool setCellMark(int row, int column, bool marked) = 0;
 };
 
 // (3,10), (8,10), (12,10), (15,10), (19,10), in this order.
@@ -133,8 +211,10 @@ void setSpacerColumnWidths(GridSink& grid);
 
 // Builds the table from `config` and writes its 64 cells, block by block from
 // left to right; in a block its row-0 texts first, then each written column
-// top to bottom (row 1, 2, 3). Then the 36 non-empty notes, in the same order.
+// top to bottom (row 1, 2, 3). Then the 36 non-empty notes, in the same order,
+// and with a report the 36 marks of the same cells (set or cleared).
 void fillContributionGrid(GridSink& grid, const ContributionConfig& config);
+void fillContributionGrid(GridSink& grid, const ContributionConfig& config, const ConfigReport& report);
 
 // The written cells, in write order.
 struct CellRef {

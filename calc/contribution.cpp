@@ -1,11 +1,16 @@
 #include "calc/calc.h"
 
+#include <optional>
+
+#include "calc/tables.h"
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
 
 namespace {
 
 constexpr int kCentPlaces = 2;  // every amount is rounded to cents
+
+using namespace calc_tables;
 
 }  // namespace
 
@@ -15,39 +20,21 @@ double contributionAmount(const std::string& baseText, double rate) {
 
 TierAmounts computeTierAmounts(const TierSettings& tier) {
     TierAmounts a;
-    a.pensionEmployer = contributionAmount(tier.pensionBase, tier.pensionEmployerRate);
-    a.pensionPersonal = contributionAmount(tier.pensionBase, tier.pensionPersonalRate);
-    a.medicalEmployer = contributionAmount(tier.medicalBase, tier.medicalEmployerRate);
-    a.medicalPersonal = contributionAmount(tier.medicalBase, tier.medicalPersonalRate);
-    a.maternityEmployer = contributionAmount(tier.maternityBase, tier.maternityEmployerRate);
-    a.injuryEmployer = contributionAmount(tier.injuryBase, tier.injuryEmployerRate);
-    a.unemploymentEmployer = contributionAmount(tier.unemploymentBase, tier.unemploymentEmployerRate);
-    a.unemploymentPersonal = contributionAmount(tier.unemploymentBase, tier.unemploymentPersonalRate);
+    for (const AmountFormula& f : kAmountFormulas) a.*f.amount = contributionAmount(tier.*f.base, tier.*f.rate);
 
-    // Each sum runs in the extended format and is rounded to a double once.
-    // The total is its own running sum, not employer + personal: the two can
-    // differ in the last bit.
-    ext::Sum employer(a.pensionEmployer);
-    employer += a.medicalEmployer;
-    employer += a.maternityEmployer;
-    employer += a.injuryEmployer;
-    employer += a.unemploymentEmployer;
-
-    ext::Sum personal(a.pensionPersonal);
-    personal += a.medicalPersonal;
-    personal += a.unemploymentPersonal;
-
-    ext::Sum total(a.pensionEmployer);
-    total += a.medicalEmployer;
-    total += a.maternityEmployer;
-    total += a.injuryEmployer;
-    total += a.unemploymentEmployer;
-    total += a.pensionPersonal;
-    total += a.medicalPersonal;
-    total += a.unemploymentPersonal;
-
-    a.employerSubtotal = employer.value();
-    a.personalSubtotal = personal.value();
-    a.total = total.value();
+    // Each sum runs in the extended format over its amounts in table order and
+    // is rounded to a double once. The total is its own running sum, not
+    // employer + personal: the two can differ in the last bit.
+    for (const SumFormula& s : kSumFormulas) {
+        std::optional<ext::Sum> sum;
+        for (const AmountFormula& f : kAmountFormulas) {
+            if (!sumAdds(s.adds, f)) continue;
+            if (sum)
+                *sum += a.*f.amount;
+            else
+                sum.emplace(a.*f.amount);
+        }
+        a.*s.sum = sum->value();
+    }
     return a;
 }

@@ -1,7 +1,13 @@
 #include "calc/calc.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
+#include "calc/tables.h"
+#include "calc/words.h"
+#include "numtext/extended.h"
 #include "numtext/numtext.h"
 
 namespace {
@@ -171,6 +177,183 @@ std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) 
     return words + ' ' + kTierNames[tierIndex];
 }
 
+// ---- Notes: how each figure came about -------------------------------------
+
+using namespace calc_tables;
+using namespace calc_words;
+
+// The keys that a tier cell's figure rests on: a base its own; an amount its
+// base and rate; a sum those of every amount that it adds.
+std::bitset<kConfigKeyCount> cellKeys(const TierCell& cell, int tier) {
+    std::bitset<kConfigKeyCount> keys;
+    if (cell.base) keys.set(keyIndex(tier, cell.base));
+    for (const AmountFormula& f : kAmountFormulas) {
+        if (f.amount == cell.amount) keys.set(keyIndex(tier, f.base)).set(keyIndex(tier, f.rate));
+    }
+    for (const SumFormula& s : kSumFormulas) {
+        if (s.sum != cell.amount) continue;
+        for (const AmountFormula& f : kAmountFormulas)
+            if (sumAdds(s.adds, f)) keys.set(keyIndex(tier, f.base)).set(keyIndex(tier, f.rate));
+    }
+    return keys;
+}
+
+// "[一档基数] 养老基数"
+std::string keyName(int index) {
+    const ConfigKey& k = configKeys()[index];
+    return std::string("[") + k.section + "] " + k.key;
+}
+
+// An exact decimal: digits (no leading zeros) x 10^-scale.
+struct DecimalNumber {
+    bool negative = false;
+    std::string digits;
+    int scale = 0;
+};
+
+// Reads shortestText's output: "-1.25", "2.5e-007".
+DecimalNumber decimalOf(const std::string& text) {
+    DecimalNumber d;
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') d.negative = true, ++i;
+    bool point = false;
+    for (; i < text.size() && text[i] != 'e'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else {
+            d.digits += text[i];
+            if (point) ++d.scale;
+        }
+    }
+    if (i < text.size()) d.scale -= std::atoi(text.c_str() + i + 1);
+    d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+    return d;
+}
+
+DecimalNumber product(const DecimalNumber& a, const DecimalNumber& b) {
+    DecimalNumber p;
+    p.negative = a.negative != b.negative;
+    p.scale = a.scale + b.scale;
+    std::vector<int> sum(a.digits.size() + b.digits.size(), 0);
+    for (std::size_t i = a.digits.size(); i-- > 0;)
+        for (std::size_t j = b.digits.size(); j-- > 0;) sum[i + j + 1] += (a.digits[i] - '0') * (b.digits[j] - '0');
+    for (std::size_t k = sum.size(); k-- > 1;) {
+        sum[k - 1] += sum[k] / 10;
+        sum[k] %= 10;
+    }
+    for (int digit : sum) p.digits += static_cast<char>('0' + digit);
+    p.digits.erase(0, std::min(p.digits.find_first_not_of('0'), p.digits.size()));
+    return p;
+}
+
+// Plain notation, trailing zeros of the fraction dropped; "" when that would
+// take more than 40 digits.
+std::string plainText(const DecimalNumber& d) {
+    if (d.digits.empty()) return "0";
+    std::string digits = d.digits;
+    int scale = d.scale;
+    while (scale > 0 && digits.back() == '0') digits.pop_back(), --scale;
+    if (scale < 0) digits.append(static_cast<std::size_t>(-scale), '0'), scale = 0;
+    if (digits.size() > 40 || scale > 40) return {};
+    if (static_cast<int>(digits.size()) <= scale)
+        digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+    if (scale > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    return (d.negative ? "-" : "") + digits;
+}
+
+// How base x rate became the amount: the product of the numbers as written,
+// with as many digits as it takes to see which way it rounds, and where the
+// binary product that the program rounds sits on the other side of a
+// written half cent, that too.
+std::string roundingLine(double base, double rate, double amount) {
+    const std::string rounded = numberToText(amount);
+    const double binary = ext::mul(base, rate);
+    const std::string written =
+        std::isfinite(binary) ? plainText(product(decimalOf(shortestText(base)), decimalOf(shortestText(rate)))) : "";
+    if (written.empty()) return kProduct + shortestText(binary) + kRoundsTo + rounded + kFullStop;
+
+    const std::size_t point = written.find('.');
+    const std::string beyond =
+        point == std::string::npos || written.size() - point <= 3 ? "" : written.substr(point + 3);
+    if (beyond.empty()) return kProduct + written + kExactToCents;
+    const bool writtenUp = beyond[0] >= '5';
+    const bool binaryUp = std::fabs(amount) > std::fabs(binary);
+    if (writtenUp == binaryUp) {
+        if (beyond == "5") return kProduct + written + kExactHalf + rounded + kFullStop;
+        const std::string shown = beyond.size() > 1 ? written.substr(0, point + 4) + kEllipsis : written;
+        return kProduct + shown + kRoundsTo + rounded + kFullStop;
+    }
+    std::string inBinary = shortestText(binary);
+    if (inBinary == written) inBinary = truncatedText(binary) + kEllipsis;
+    if (beyond == "5" && !binaryUp)
+        return kByWrittenNumbers + written + kExactHalfButBinary + inBinary + kJustBelowHalf + rounded + kFullStop;
+    return kByWrittenNumbers + written + kButBinary + inBinary + kSoGives + rounded + kFullStop;
+}
+
+struct NoteContext {
+    int tier;
+    const TierSettings& settings;
+    const TierAmounts& amounts;
+    const ConfigReport& report;
+};
+
+// "[一档基数] 养老基数 "6821""
+std::string writtenValue(const NoteContext& c, int index) {
+    return keyName(index) + " \"" + c.report.texts[static_cast<std::size_t>(index)] + "\"";
+}
+
+std::string derivation(const TierCell& cell, const NoteContext& c) {
+    if (cell.base) {
+        const int index = keyIndex(c.tier, cell.base);
+        const int line = c.report.lines[static_cast<std::size_t>(index)];
+        return line > 0 ? keyName(index) + kFromLine + std::to_string(line) + kLineAfter : keyName(index) + kNotInFile;
+    }
+    for (const AmountFormula& f : kAmountFormulas) {
+        if (f.amount != cell.amount) continue;
+        const double base = textToNumber(c.settings.*f.base);
+        const double amount = c.amounts.*f.amount;
+        return writtenValue(c, keyIndex(c.tier, f.base)) + kTimes + writtenValue(c, keyIndex(c.tier, f.rate)) +
+               kEquals + numberToText(amount) + "\n" + roundingLine(base, c.settings.*f.rate, amount);
+    }
+    for (const SumFormula& s : kSumFormulas) {
+        if (s.sum != cell.amount) continue;
+        std::string text;
+        if (s.adds == SumOf::all) {
+            text = std::string(kTotalName) + kEquals + kEmployerSubtotal + " " +
+                   numberToText(c.amounts.employerSubtotal) + kPlus + kPersonalSubtotal + " " +
+                   numberToText(c.amounts.personalSubtotal);
+        } else {
+            text = s.adds == SumOf::employer ? kEmployerSubtotal : kPersonalSubtotal;
+            const char* joiner = kEquals;
+            for (const AmountFormula& f : kAmountFormulas) {
+                if (!sumAdds(s.adds, f)) continue;
+                text += joiner + std::string(kTierKeys[keyIndex(0, f.base)].shortName) + " " +
+                        numberToText(c.amounts.*f.amount);
+                joiner = kPlus;
+            }
+        }
+        return text + kEquals + numberToText(c.amounts.*s.sum) + kSumsNoRounding;
+    }
+    return {};
+}
+
+// The note after the heading: the problems that the figure rests on, how it
+// came about, the notes on its values. A base also carries the file's own
+// notes (its encoding). True in `marked` when a problem is among them.
+std::string explanation(const TierCell& cell, const NoteContext& c, bool& marked) {
+    const std::bitset<kConfigKeyCount> keys = cellKeys(cell, c.tier);
+    marked = false;
+    if (keys.none()) return {};
+    std::string problems, notes;
+    for (const Finding& f : c.report.findings) {
+        const bool concerns = (f.keys & keys).any() || (f.keys.none() && cell.base && f.line == 0);
+        if (!concerns) continue;
+        (f.problem ? problems : notes) += "\n" + f.text;
+        marked = marked || f.problem;
+    }
+    return problems + "\n" + derivation(cell, c) + notes;
+}
+
 }  // namespace
 
 const std::array<CellRef, kWrittenCellCount>& cellWriteOrder() { return kWriteOrder; }
@@ -195,12 +378,31 @@ ContributionTable buildContributionTable(const ContributionConfig& config) {
     return table;
 }
 
+ContributionTable buildContributionTable(const ContributionConfig& config, const ConfigReport& report) {
+    ContributionTable table = buildContributionTable(config);
+    const TierSettings* settings[2] = {&config.tier1, &config.tier2};
+    const TierAmounts amounts[2] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        for (int c = 0; c < kBlocks[i].count; ++c) {
+            const int column = kBlockStarts[i] + c;
+            for (int tier = 0; tier < 2; ++tier) {
+                const NoteContext context{tier, *settings[tier], amounts[tier], report};
+                bool marked = false;
+                table.notes[2 + tier][column] += explanation(kBlocks[i].columns[c].tiers, context, marked);
+                table.marks[2 + tier][column] = marked;
+            }
+        }
+    }
+    return table;
+}
+
 void setSpacerColumnWidths(GridSink& grid) {
     for (int column : kSpacerColumns) grid.setColumnWidth(column, kSpacerWidth);
 }
 
-void fillContributionGrid(GridSink& grid, const ContributionConfig& config) {
-    const ContributionTable table = buildContributionTable(config);
+namespace {
+
+void fillFrom(GridSink& grid, const ContributionTable& table, bool withMarks) {
     for (const CellRef& cell : kWriteOrder) {
         grid.setCellText(cell.row, cell.column, table.cells[cell.row][cell.column]->c_str());
     }
@@ -208,4 +410,19 @@ void fillContributionGrid(GridSink& grid, const ContributionConfig& config) {
         const std::string& note = table.notes[cell.row][cell.column];
         if (!note.empty()) grid.setCellNote(cell.row, cell.column, note.c_str());
     }
+    if (!withMarks) return;
+    for (const CellRef& cell : kWriteOrder) {
+        if (!table.notes[cell.row][cell.column].empty())
+            grid.setCellMark(cell.row, cell.column, table.marks[cell.row][cell.column]);
+    }
+}
+
+}  // namespace
+
+void fillContributionGrid(GridSink& grid, const ContributionConfig& config) {
+    fillFrom(grid, buildContributionTable(config), false);
+}
+
+void fillContributionGrid(GridSink& grid, const ContributionConfig& config, const ConfigReport& report) {
+    fillFrom(grid, buildContributionTable(config, report), true);
 }

@@ -101,6 +101,11 @@ public:
         return true;
     }
 
+    bool setCellMark(int row, int column, bool) override {
+        check(row >= 2 && row < kTableRows && column >= 0 && column < kTableColumns);
+        return true;
+    }
+
     size_t writes() const { return writes_; }
     const std::vector<std::pair<int, int>>& widths() const { return widths_; }
 

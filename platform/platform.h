@@ -51,12 +51,16 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
 
-// How a configuration file was saved: with a UTF-8 or UTF-16 byte-order mark;
-// as UTF-8 without one (every byte sequence valid UTF-8, at least one
-// character beyond ASCII); or else as code page 936 (GBK), ASCII included.
+// The reader's scan of a whole file (ProfileScan, calc/calc.h): every
+// section and key line, parsed by the one scanner that every lookup also goes
+// through, so a scan and a lookup can never disagree. A file that cannot be
+// read gives readable == false; `path` is UTF-8 on Windows.
+ProfileScan scanProfileBytes(const std::string& bytes);
+ProfileScan scanProfileFile(const char* path);
+
+// How a configuration file was saved (ProfileEncoding, calc/calc.h).
 //   "\xEF\xBB\xBF[s]" -> utf8WithMark    "[\xE4\xB8\x80]" (一 in UTF-8) -> utf8
 //   "[\xD2\xBB]" (一 in GBK) -> codePage936    "[s]" -> codePage936
-enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
 ProfileEncoding profileEncoding(const std::string& bytes);
 // The encoding that a byte-order mark at the start of `bytes` names, or
 // codePage936 where there is none; the cheap first half of profileEncoding.

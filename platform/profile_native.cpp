@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -303,6 +304,48 @@ std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool che
     return pos;
 }
 
+// One line of a text, as the reader classifies it.
+struct ParsedLine {
+    enum Kind { blank, section, key } kind = blank;
+    Span name{0, 0};   // trimmed, cut at a NUL
+    Span value{0, 0};  // a key's, trimmed and cut at a NUL; what copyValue takes
+    bool hasEquals = false;
+};
+
+// The scanner that every reading of the format goes through: the line from
+// `pos` to `eol`. A section line starts with '[' and its name ends at the last
+// ']' of the line; a line with no ']' is a key line like any other ("[s=1").
+// A key line splits at its first '='.
+ParsedLine parseLine(std::string_view s, std::size_t pos, std::size_t eol) {
+    ParsedLine p;
+    Span line = trim(s, {pos, eol});
+    if (line.begin == line.end) return p;
+    std::size_t close = line.end;
+    if (s[line.begin] == '[') {
+        for (std::size_t i = line.begin + 1; i < line.end; i += charSize(s, i, line.end))
+            if (s[i] == ']') close = i;
+    }
+    if (close != line.end) {
+        p.kind = ParsedLine::section;
+        p.name = cutAtNul(s, trim(s, {line.begin + 1, close}));
+        return p;
+    }
+    p.kind = ParsedLine::key;
+    const void* eq = std::memchr(s.data() + line.begin, '=', line.end - line.begin);
+    std::size_t eqPos = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - s.data()) : line.end;
+    p.name = cutAtNul(s, trim(s, {line.begin, eqPos}));
+    p.hasEquals = eq != nullptr;
+    if (p.hasEquals) p.value = cutAtNul(s, trim(s, {eqPos + 1, line.end}));
+    return p;
+}
+
+// Where the next line starts after the line end at eol. A CR followed by an
+// LF is one line end: the empty line between them would be blank anyway, and
+// skipping it keeps line numbers as an editor counts them.
+std::size_t nextLine(std::string_view s, std::size_t eol) {
+    return eol + (eol + 1 < s.size() && s[eol] == '\r' && s[eol + 1] == '\n' ? 2 : 1);
+}
+
 // Finds section, then key, in one pass over a clean text, or over a text as
 // read (checkPairs), where nullopt says that the text must be decoded first.
 // The keys before the first section line belong to a section with the empty
@@ -314,31 +357,56 @@ std::optional<std::string> lookUp(std::string_view s, std::string_view section, 
     while (pos < n) {
         std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
         if (!eol) return std::nullopt;
-        Span line = trim(s, {pos, *eol});
-        pos = *eol + 1;
-        if (line.begin == line.end) continue;
-        // A section line: '[' first, and the name ends at the last ']' of the
-        // line. A line with no ']' is a key line like any other ("[s=1").
-        std::size_t close = line.end;
-        if (s[line.begin] == '[') {
-            for (std::size_t i = line.begin + 1; i < line.end; i += charSize(s, i, line.end))
-                if (s[i] == ']') close = i;
-        }
-        if (close != line.end) {
+        const ParsedLine line = parseLine(s, pos, *eol);
+        pos = nextLine(s, *eol);
+        if (line.kind == ParsedLine::section) {
             if (sectionSeen) return std::string();  // the first section of that name was searched in full
-            Span name = cutAtNul(s, trim(s, {line.begin + 1, close}));
-            inSection = sectionSeen = sameName(s, name, section);
-            continue;
+            inSection = sectionSeen = sameName(s, line.name, section);
+        } else if (line.kind == ParsedLine::key && inSection && sameName(s, line.name, key)) {
+            if (!line.hasEquals) return std::string();  // a key without '=' has no value
+            return copyValue(s, line.value);
         }
-        if (!inSection) continue;
-        const void* eq = std::memchr(s.data() + line.begin, '=', line.end - line.begin);
-        std::size_t eqPos = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - s.data()) : line.end;
-        Span name = cutAtNul(s, trim(s, {line.begin, eqPos}));
-        if (!sameName(s, name, key)) continue;
-        if (!eq) return std::string();  // a key without '=' has no value
-        return copyValue(s, cutAtNul(s, trim(s, {eqPos + 1, line.end})));
     }
     return std::string();
+}
+
+// A name as the scan keeps it: a character that 936 lacks reads as '?'.
+std::string shownName(std::string_view s, Span name) {
+    std::string out;
+    for (std::size_t i = name.begin; i < name.end; i += charSize(s, i, name.end)) {
+        if (charSize(s, i, name.end) == 2 && s[i + 1] == kForeign[1])
+            out += '?';
+        else
+            out.append(s.data() + i, charSize(s, i, name.end));
+    }
+    return out;
+}
+
+// A huge file keeps its first lines only: the scan serves advice, and must not
+// take more memory than the file itself does.
+constexpr std::size_t kMaxScannedLines = 65536;
+
+ProfileReading scanText(std::string_view s) {
+    ProfileReading reading;
+    reading.sections.push_back({});  // the keys above the first section line
+    std::size_t pos = 0, n = s.size(), kept = 0;
+    for (int lineNumber = 1; pos < n; ++lineNumber) {
+        const std::size_t eol = *lineEnd(s, pos, false);
+        const ParsedLine line = parseLine(s, pos, eol);
+        pos = nextLine(s, eol);
+        if (line.kind == ParsedLine::blank) continue;
+        if (++kept > kMaxScannedLines) {
+            reading.complete = false;
+            break;
+        }
+        if (line.kind == ParsedLine::section) {
+            reading.sections.push_back({shownName(s, line.name), lineNumber, {}});
+        } else {
+            reading.sections.back().keys.push_back(
+                {shownName(s, line.name), line.hasEquals ? copyValue(s, line.value) : std::string(), lineNumber});
+        }
+    }
+    return reading;
 }
 
 }  // namespace
@@ -383,6 +451,25 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
+}
+
+ProfileScan scanProfileBytes(const std::string& bytes) {
+    ProfileScan scan;
+    scan.readable = true;
+    scan.encoding = profileEncoding(bytes);
+    try {
+        scan.readings.push_back(scanText(cleanFile(bytes)));
+        if (scan.encoding == ProfileEncoding::utf8) scan.readings.push_back(scanText(cleanFile("\xEF\xBB\xBF" + bytes)));
+    } catch (const std::bad_alloc&) {
+        scan.readings.assign(1, ProfileReading{{}, false});  // nothing kept: too big to look at
+    }
+    return scan;
+}
+
+ProfileScan scanProfileFile(const char* path) {
+    std::string bytes;
+    if (!path || !readWholeFile(path, bytes)) return {};
+    return scanProfileBytes(bytes);
 }
 
 std::string readProfileNative(const char* section, const char* key, const char* path) {

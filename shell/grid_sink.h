@@ -3,7 +3,7 @@
 //
 //   GridWindowSink sink(grid);
 //   setSpacerColumnWidths(sink);        // 5 GRIDM_SETCOLUMNWIDTH messages
-//   fillContributionGrid(sink, config); // 64 GRIDM_SETCELLTEXT, then 36 GRIDM_SETCELLNOTE messages
+//   fillContributionGrid(sink, config, report); // 64 GRIDM_SETCELLTEXT, 36 GRIDM_SETCELLNOTE, 36 GRIDM_SETCELLMARK
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,7 @@ public:
     bool setCellNote(int row, int column, const char* note) override {
         return gridSetCellNote(grid_, row, column, note);
     }
+    bool setCellMark(int row, int column, bool marked) override { return gridSetCellMark(grid_, row, column, marked); }
 
 private:
     HWND grid_;

@@ -232,9 +232,14 @@ public:
         notes.push_back({row, column, gbkToUtf8(note)});
         return true;
     }
+    bool setCellMark(int row, int column, bool marked) override {
+        marks.push_back({row, column, marked ? "marked" : ""});
+        return true;
+    }
     std::vector<Write> writes;
     std::vector<std::pair<int, int>> widths;
     std::vector<Write> notes;
+    std::vector<Write> marks;
 };
 
 ContributionConfig sampleConfig() {

@@ -86,53 +86,99 @@ class Check(unittest.TestCase):
             path = Path(tmp) / "Tarvesk.ini"
             path.write_bytes(content)
             r = run("--check", path)
-        return r.returncode, r.stdout.decode("utf-8")
+        return r.returncode, r.stdout.decode("utf-8").replace(str(path), "Tarvesk.ini")
 
     def test_findings(self):
         text = example_text()
+
+        def line_of(words):
+            return next(n for n, line in enumerate(text.splitlines(), 1) if words in line)
+
+        only_section = "[一档基数]\r\n医疗基数=6821\r\n[一档费率]\r\n医保.单位=0.09\r\n"
         cases = [
-            # (what, file bytes, words the report must hold)
-            ("a percentage in a file saved as UTF-8", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("utf-8"),
-             ["note: the file is saved as UTF-8", "[一档费率] 养老.个人 = 8", "percentage"]),
-            ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"),
-             ["[一档基数] 医保基数 is missing", "医疗基数"]),
-            ("percentage", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("gbk"),
-             ["[一档费率] 养老.个人 = 8", "percentage", "0.08"]),
-            ("text after number", text.replace("养老基数=6821", "养老基数=6821元", 1).encode("gbk"),
-             ["text after its number", "6821"]),
-            ("not a number", text.replace("失业.单位=0.005", "失业.单位=abc", 1).encode("gbk"),
-             ["[一档费率] 失业.单位 = abc is not a number"]),
-            ("missing section", text.split("[二档费率]")[0].encode("gbk"), ["section [二档费率] is missing"]),
-            ("empty value", text.replace("工伤.单位=0.004", "工伤.单位=", 1).encode("gbk"),
-             ["[一档费率] 工伤.单位 has no value"]),
-            ("rate in a base section", text.replace("[一档基数]", "[一档基数]\r\n养老.单位=0.16", 1).encode("gbk"),
-             ["养老.单位 belongs in [一档费率]"]),
+            # (what, file bytes, exit code, words the report must hold, words it must not)
+            ("a percentage in a file saved as UTF-8", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("utf-8"), 1,
+             ["Tarvesk.ini: 提示：文件以 UTF-8 保存",
+              f"Tarvesk.ini:{line_of('养老.个人=0.08')}: [一档费率] 养老.个人 的值 \"8\" 大于 1", "请写 0.08。"], []),
+            ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"), 1,
+             [f"Tarvesk.ini:{line_of('[一档基数]')}: [一档基数] 里没有 医保基数",
+              f"第 {line_of('医保基数')} 行的 医疗基数 是不是 医保基数？"], ["提示"]),
+            # Each misspelling is offered for the one key that it is one character from.
+            ("only misspelt keys", only_section.encode("gbk"), 1,
+             ["医疗基数 是不是 医保基数", "医保.单位 是不是 医疗.单位", "Tarvesk.ini: 文件里没有小节 [二档基数]"],
+             ["改成 养老基数", "改成 生育基数", "改成 工伤基数", "改成 失业基数", "改成 养老.单位"]),
+            ("text after a number is a note", text.replace("养老基数=6821", "养老基数=6821元", 1).encode("gbk"), 0,
+             ["提示：[一档基数] 养老基数 的值 \"6821元\" 在数后面还有文字，只用到数 6821。", "没有发现问题"], []),
+            ("not a number", text.replace("失业.单位=0.005", "失业.单位=abc", 1).encode("gbk"), 1,
+             [f":{line_of('失业.单位=0.005')}: [一档费率] 失业.单位 的值 \"abc\" 不是数：这个费率按 0 计。"], []),
+            ("missing section", text.split("[二档费率]")[0].encode("gbk"), 1,
+             ["Tarvesk.ini: 文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。"], ["[二档基数]"]),
+            ("empty value", text.replace("工伤.单位=0.004", "工伤.单位=", 1).encode("gbk"), 1,
+             ["[一档费率] 工伤.单位 没有值"], []),
+            ("a rate written in a base section too", text.replace("[一档基数]", "[一档基数]\r\n养老.单位=0.16", 1)
+             .encode("gbk"), 0, [f"提示：第 {line_of('[一档基数]') + 1} 行的 养老.单位 不是 Tarvesk 读取的项"], []),
+            ("a base written in the rate section instead",
+             text.replace("养老基数=6821", "", 1).replace("[一档费率]", "[一档费率]\r\n养老基数=6821", 1).encode("gbk"), 1,
+             [f"它写在了第 {line_of('[一档费率]') + 1} 行的 [一档费率] 里，请移到 [一档基数]。"], ["不是 Tarvesk 读取的项"]),
+            ("a stray key", text.replace("[一档费率]", "[一档费率]\r\n生育.个人=0.01", 1).encode("gbk"), 0,
+             ["提示：第", "生育.个人 不是 Tarvesk 读取的项"], []),
+            # What the program reads is no problem: the scan is the reader's own.
+            ("blanks inside the brackets, a tab after a section, a NUL after a key, an ideographic space after a value",
+             text.replace("[一档基数]", "[ 一档基数 ]", 1).replace("[二档基数]", "[二档基数]\t", 1)
+             .replace("养老基数=6821", "养老基数\0x=6821", 1).replace("养老.单位=0.16", "养老.单位=0.16　", 1)
+             .encode("gbk"), 0, ["没有发现问题"], ["提示", "里没有"]),
         ]
-        for what, content, words in cases:
+        for what, content, code, words, absent in cases:
             with self.subTest(what):
-                code, report = self.check(content)
-                self.assertEqual(code, 1, report)
+                got, report = self.check(content)
+                self.assertEqual(got, code, report)
                 for w in words:
                     self.assertIn(w, report)
+                for w in absent:
+                    self.assertNotIn(w, report)
 
     def test_a_good_file_passes_whatever_its_encoding(self):
         text = example_text()
         cases = [
             ("GBK", EXAMPLE.read_bytes(), None),
-            ("UTF-8", text.encode("utf-8"), "saved as UTF-8;"),
-            ("UTF-8 with a mark", b"\xef\xbb\xbf" + text.encode("utf-8"), "byte-order mark"),
-            ("UTF-16", text.encode("utf-16"), "UTF-16"),
+            ("UTF-8", text.encode("utf-8"), "文件以 UTF-8 保存"),
+            ("UTF-8 with a mark", b"\xef\xbb\xbf" + text.encode("utf-8"), "文件以 UTF-8（带字节顺序标记）"),
+            ("UTF-16 LE", text.encode("utf-16"), "文件以 UTF-16"),
+            ("UTF-16 BE", b"\xfe\xff" + text.encode("utf-16-be"), "文件以 UTF-16"),
         ]
         for what, content, note in cases:
             with self.subTest(what):
                 code, report = self.check(content)
                 self.assertEqual(code, 0, report)
-                self.assertIn("no problems found", report)
+                self.assertIn("没有发现问题", report)
                 if note:
-                    self.assertIn(note, report)
-                    self.assertIn("reads it right", report)
+                    self.assertIn("提示：" + note, report)
+                    self.assertIn("Tarvesk 能正确读取", report)
                 else:
-                    self.assertNotIn("note:", report)
+                    self.assertNotIn("提示", report)
+
+    def test_notes_explain_each_figure(self):
+        with tempfile.TemporaryDirectory() as d:
+            ini = Path(d) / "Tarvesk.ini"
+            ini.write_bytes(example_text().replace("养老.单位=0.16", "养老.单位=abc", 1).encode("gbk"))
+            r = run("--notes", ini)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        notes = {}
+        current = None
+        for line in r.stdout.decode("utf-8").splitlines():
+            if not line.startswith("  "):
+                current = line
+                notes[current] = []
+            else:
+                notes[current].append(line[2:])
+        # The rate feeds tier 1's employer pension amount, its subtotal and
+        # its total: those are marked, nothing else.
+        self.assertEqual(sorted(k for k in notes if k.endswith(" !")), ["2,1 !", "2,20 !", "2,22 !"])
+        self.assertEqual(notes["2,1 !"][0], "养老保险 单位交 一档")
+        self.assertIn("不是数", notes["2,1 !"][1])
+        self.assertEqual(notes["3,6"][1], '[二档基数] 医保基数 "11761.50" × [二档费率] 医疗.单位 "0.09" = 1058.53')
+        self.assertIn("1058.535，正好半分；但二进制中的乘积是 1058.5349999999999，略小于半分，所以舍为 1058.53",
+                      notes["3,6"][2])
 
     def test_a_file_saved_as_utf8_prints_the_gbk_table(self):
         with tempfile.TemporaryDirectory() as d:

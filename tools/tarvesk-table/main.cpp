@@ -1,7 +1,7 @@
 // tarvesk-table: prints the table that the Tarvesk window shows for a given
 // Tarvesk.ini, or checks the file for the mistakes that users make.
 //
-//   tarvesk-table [--json] [--gbk] [--check] [FILE]
+//   tarvesk-table [--json] [--gbk] [--check] [--notes] [FILE]
 //
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
 // (or, with --check, nothing wrong); 1 the file cannot be opened, or --check
@@ -15,32 +15,40 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/calc.h"
-#include "check.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tarvesk-table [--json] [--gbk] [--check] [FILE]\n"
+    "usage: tarvesk-table [--json] [--gbk] [--check] [--notes] [FILE]\n"
     "  Prints the 4 x 23 table that Tarvesk shows for FILE (default: Tarvesk.ini):\n"
     "  4 lines of 23 tab-separated cells, in UTF-8; a cell with a tab, line break or\n"
     "  double quote in double quotes, inner quotes doubled, as spreadsheets read it\n"
     "  --json   one JSON array of 4 rows of 23 cells; null for a cell that is never written\n"
     "  --gbk    print the cells' code-page-936 bytes as they are, not UTF-8\n"
-    "  --check  report what is wrong with FILE, one line each; exit 1 if anything is\n"
-    "           (a note, such as the file's encoding, is no problem)\n";
+    "  --check  report what is wrong with FILE, one line each, FILE:LINE: first, as the\n"
+    "           window's marks show it; exit 1 if anything is (a line that starts with\n"
+    "           \"提示\" is a note, such as the file's encoding, and no problem)\n"
+    "  --notes  print the note of each cell of rows 2 and 3, as its tooltip shows it;\n"
+    "           \"!\" after a cell that carries a mark\n";
+
+// "提示：" and "没有发现问题。", GBK.
+constexpr const char* kNotePrefix = "\xCC\xE1\xCA\xBE\xA3\xBA";
+constexpr const char* kNoProblems = "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xCE\xCA\xCC\xE2\xA1\xA3";
 
 struct Options {
     bool json = false;
     bool gbk = false;
     bool check = false;
+    bool notes = false;
     const char* file = "Tarvesk.ini";
 };
 
@@ -115,6 +123,8 @@ int run(int argc, char** argv) {
             options.gbk = true;
         else if (arg == "--check")
             options.check = true;
+        else if (arg == "--notes")
+            options.notes = true;
         else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -136,16 +146,45 @@ int run(int argc, char** argv) {
     }
     const ConfigSource source = profileSource(absolutePath(options.file));
 
+    if (options.json && (options.check || options.notes)) return usageError("--json prints the table only", "");
+    const ConfigReport report = analyseConfig(scanProfileBytes(bytes));
+    const auto text = [&options](const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); };
+
     if (options.check) {
-        const CheckResult found = checkConfigFile(bytes, source);
-        for (const std::string& f : found.notes) std::printf("%s: %s\n", options.file, f.c_str());
-        for (const std::string& f : found.problems) std::printf("%s: %s\n", options.file, f.c_str());
-        if (found.problems.empty()) std::printf("%s: no problems found\n", options.file);
-        return found.problems.empty() ? 0 : 1;
+        bool problems = false;
+        for (const Finding& f : report.findings) {
+            std::string line = options.file;
+            if (f.line > 0) line += ":" + std::to_string(f.line);
+            line += ": " + (f.problem ? std::string() : text(kNotePrefix)) + text(f.text) + "\n";
+            std::fputs(line.c_str(), stdout);
+            problems = problems || f.problem;
+        }
+        if (!problems) std::printf("%s: %s\n", options.file, text(kNoProblems).c_str());
+        return problems ? 1 : 0;
     }
 
     ContributionConfig config;
     loadContributionConfig(config, source);
+    if (options.notes) {
+        const ContributionTable table = buildContributionTable(config, report);
+        std::string out;
+        for (int row = 2; row < kTableRows; ++row) {
+            for (int column = 0; column < kTableColumns; ++column) {
+                const std::string& note = table.notes[row][column];
+                if (note.empty()) continue;
+                out +=
+                    std::to_string(row) + "," + std::to_string(column) + (table.marks[row][column] ? " !" : "") + "\n";
+                std::string_view rest = note;
+                while (!rest.empty()) {
+                    const std::size_t end = std::min(rest.find('\n'), rest.size());
+                    out += "  " + text(std::string(rest.substr(0, end))) + "\n";
+                    rest.remove_prefix(std::min(end + 1, rest.size()));
+                }
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    }
     printTable(buildContributionTable(config), options);
     return 0;
 }
