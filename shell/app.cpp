@@ -89,9 +89,17 @@ void fatalError(const std::wstring& message) {
 
 namespace {
 
+std::string configPath() { return toUtf8(process().runDirectory + L"\\Tarvesk.ini"); }
+
 // Worked out anew for each load: whether the file has a short name can change
 // while the program runs.
-ConfigSource configSource() { return profileSource(toUtf8(process().runDirectory + L"\\Tarvesk.ini")); }
+ConfigSource configSource() { return profileSource(configPath()); }
+
+// The table from what the load found, with each cell's note and mark from one
+// scan of the whole file, taken right after the load's 26 lookups.
+void fillGrid(GridSink& sink) {
+    fillContributionGrid(sink, process().config, analyseConfig(scanProfileFile(configPath().c_str())));
+}
 
 // ---- The handlers that the main window calls -----------------------------------
 
@@ -104,7 +112,7 @@ void onMainWindowCreated(HWND grid) {
         GridWindowSink sink(grid);
         loadContributionConfig(process().config, configSource());
         setSpacerColumnWidths(sink);
-        fillContributionGrid(sink, process().config);
+        fillGrid(sink);
     });
 }
 
@@ -112,7 +120,7 @@ void onRefreshClicked(HWND grid) {
     guarded([grid] {
         GridWindowSink sink(grid);
         loadContributionConfig(process().config, configSource());
-        fillContributionGrid(sink, process().config);
+        fillGrid(sink);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "numtext/numtext.h"
 #include "platform/platform.h"
 
 namespace {
@@ -420,6 +421,79 @@ TEST(FillContributionGrid, NotesNameInsuranceColumnHeadingAndTier) {
         for (int c = 0; c < kTableColumns; ++c) {
             EXPECT_EQ(table.notes[r][c].empty(), r < 2 || !table.cells[r][c]) << "(" << r << "," << c << ")";
         }
+    }
+}
+
+// Test texts are written in UTF-8; the reader's decoder gives their GBK bytes.
+std::string utf8ToGbk(const std::string& utf8) { return profileTextInGbk(utf8); }
+
+// How an amount's note explains its rounding: the product of the numbers as
+// written, cut where it shows the way it rounds, and the binary product where
+// that sits on the other side of a written half cent.
+TEST(ContributionNotes, ExplainTheRounding) {
+    struct Case {
+        const char* base;
+        const char* rate;
+        const char* line;  // the note's third line, UTF-8
+    };
+    const Case cases[] = {
+        {"6821", "0.16", "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。"},
+        {"6821", "0.008", "乘积 54.568，按分四舍五入（半分进一）得 54.57。"},
+        {"11761.50", "0.005", "乘积 58.807…，按分四舍五入（半分进一）得 58.81。"},
+        {"6821", "0.005", "乘积 34.105 正好是半分，半分进一得 34.11。"},
+        {"11761.50", "0.09",
+         "按写出的数，乘积是 1058.535，正好半分；但二进制中的乘积是 1058.5349999999999，略小于半分，所以舍为 "
+         "1058.53。"},
+        {"-6821", "0.005", "乘积 -34.105 正好是半分，半分进一得 -34.11。"},
+        {"8000元", "0.08", "乘积 640，正好到分（金额按分四舍五入，半分进一）。"},
+        {"abc", "0.16", "乘积 0，正好到分（金额按分四舍五入，半分进一）。"},
+    };
+    for (const Case& c : cases) {
+        ContributionConfig config;
+        config.tier1.pensionBase = utf8ToGbk(c.base);
+        config.tier1.pensionEmployerRate = textToNumber(c.rate);
+        ConfigReport report;
+        report.texts[0] = config.tier1.pensionBase;
+        report.texts[5] = c.rate;
+        const ContributionTable table = buildContributionTable(config, report);
+        const std::string note = gbkToUtf8(table.notes[2][1]);
+        const std::size_t second = note.find('\n', note.find('\n') + 1);
+        EXPECT_EQ(note.substr(second + 1), c.line) << c.base << " x " << c.rate;
+    }
+}
+
+// A problem marks the cells whose figures rest on it, and no other.
+TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
+    const std::string correct = utf8ToGbk(
+        "[一档基数]\n养老基数=6821\n医保基数=6821\n生育基数=6821\n工伤基数=6821\n失业基数=6821\n"
+        "[一档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
+        "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n"
+        "[二档基数]\n养老基数=1\n医保基数=2\n生育基数=1\n工伤基数=1\n失业基数=1\n"
+        "[二档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
+        "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n");
+    const std::string file = std::string(correct).replace(correct.find("=2"), 2, "=abc");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::pair<int, int>> marked;
+    };
+    const Case cases[] = {
+        {"a correct file", correct, {}},
+        {"a base that is not a number", file, {{3, 5}, {3, 6}, {3, 7}, {3, 20}, {3, 21}, {3, 22}}},
+        {"a missing rate section",
+         file.substr(0, file.find(utf8ToGbk("[二档费率]"))),
+         {{3, 1}, {3, 2}, {3, 6}, {3, 7}, {3, 11}, {3, 14}, {3, 17}, {3, 18}, {3, 20}, {3, 21}, {3, 22}, {3, 5}}},
+    };
+    for (const Case& c : cases) {
+        const ConfigReport report = analyseConfig(scanProfileBytes(c.file));
+        const ContributionTable table = buildContributionTable(ContributionConfig(), report);
+        std::vector<std::pair<int, int>> marked;
+        for (int row = 0; row < kTableRows; ++row)
+            for (int column = 0; column < kTableColumns; ++column)
+                if (table.marks[row][column]) marked.emplace_back(row, column);
+        std::vector<std::pair<int, int>> expected = c.marked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(marked, expected) << c.what;
     }
 }
 

@@ -515,6 +515,99 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
 }
 #endif
 
+// The scan of a whole file and a lookup go through one parser, so they can
+// never disagree: the value that the scan keeps for the first key of the first
+// section of a name is the value a lookup returns. Names here are plain (no
+// blanks around them, whole characters), matched with ASCII case ignored.
+std::string foldCase(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(name[i]);
+        if (b >= 0x81 && i + 1 < name.size()) {
+            out += name.substr(i++, 2);
+        } else {
+            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+        }
+    }
+    return out;
+}
+
+std::string scannedValue(const ProfileScan& scan, const std::string& section, const std::string& key) {
+    const ProfileReading& reading = scan.readings.at(0);
+    for (const ScannedSection& s : reading.sections) {
+        if (&s == &reading.sections[0] || foldCase(s.name) != foldCase(section)) continue;
+        for (const ScannedKey& k : s.keys)
+            if (foldCase(k.name) == foldCase(key)) return k.value;
+        return {};
+    }
+    return {};
+}
+
+TEST(ProfileScan, AgreesWithLookups) {
+    const std::string pieces[] = {"[",
+                                  "]",
+                                  "=",
+                                  " ",
+                                  "\t",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "\"",
+                                  "'",
+                                  "s",
+                                  "S",
+                                  "k",
+                                  "K",
+                                  "x",
+                                  std::string(1, '\0'),
+                                  "\xD1",
+                                  kYang,
+                                  "[s]",
+                                  "k=",
+                                  kTrailUpperA,
+                                  kTrailBracket,
+                                  "\xEF\xBB\xBF",
+                                  "\xFF\xFE"};
+    const std::pair<std::string, std::string> queries[] = {{"s", "k"}, {"S", "K"}, {"s", kTrailUpperA}, {"s", "[s"}};
+    std::vector<std::string> files;
+    for (const IniCase& row : iniCases())
+        if (row.file) files.push_back(*row.file);
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string file;
+        for (int p = 1 + static_cast<int>(next(24)); p > 0; --p) file += pieces[next(std::size(pieces))];
+        files.push_back(file);
+    }
+    for (const std::string& file : files) {
+        const ProfileScan scan = scanProfileBytes(file);
+        for (const auto& [section, key] : queries) {
+            const std::string looked = readProfileBytes(section.c_str(), key.c_str(), file);
+            EXPECT_TRUE(scannedValue(scan, section, key) == looked)
+                << "file " << show(file) << ", section " << show(section) << ", key " << show(key) << "\n  lookup "
+                << show(looked) << "\n  scan   " << show(scannedValue(scan, section, key));
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+TEST(ProfileScan, CountsLinesAsAnEditorDoes) {
+    const ProfileScan scan = scanProfileBytes("; comment\r\n[s]\r\n\r\nk=1\rj=2\n[t]\n\nm");
+    ASSERT_TRUE(scan.readable);
+    const ProfileReading& r = scan.readings.at(0);
+    ASSERT_EQ(r.sections.size(), 3u);
+    EXPECT_EQ(r.sections[0].keys.at(0).line, 1);  // "; comment" is a key to the reader
+    EXPECT_EQ(r.sections[1].line, 2);
+    EXPECT_EQ(r.sections[1].keys.at(0).line, 4);
+    EXPECT_EQ(r.sections[1].keys.at(1).line, 5);
+    EXPECT_EQ(r.sections[2].line, 6);
+    EXPECT_EQ(r.sections[2].keys.at(0).line, 8);
+    EXPECT_FALSE(scanProfileFile("no-such-dir/Tarvesk.ini").readable);
+}
+
 // The native reader takes time in proportion to the file: 50 MB of short
 // lines, and one 50 MB line.
 TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
