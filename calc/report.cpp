@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "calc/tables.h"
@@ -92,11 +93,12 @@ Located locate(const ProfileScan& scan, const ConfigKey& k) {
     return found;
 }
 
-// The other section of the same tier: "一档费率" for "一档基数".
+// The other section of the same tier: "一档费率" for "一档基数". Names are
+// compared as texts: the same literal can sit at two addresses.
 const char* siblingSection(const ConfigKey& k) {
     for (const Tier& tier : kTiers) {
-        if (k.section == tier.baseSection) return tier.rateSection;
-        if (k.section == tier.rateSection) return tier.baseSection;
+        if (std::strcmp(k.section, tier.baseSection) == 0) return tier.rateSection;
+        if (std::strcmp(k.section, tier.rateSection) == 0) return tier.baseSection;
     }
     return "";
 }
@@ -133,7 +135,7 @@ public:
         fileNotes();
         const auto& keys = configKeys();
         for (int i = 0; i < kConfigKeyCount; ++i) {
-            if (i == 0 || keys[i].section != keys[i - 1].section) checkSection(i);
+            if (i == 0 || std::strcmp(keys[i].section, keys[i - 1].section) != 0) checkSection(i);
             if (!missingSection_) checkKey(i);
         }
         repeatsAndStrays();
@@ -171,7 +173,8 @@ private:
             if (firstSection(reading, k.section)) missingSection_ = false;
         if (!missingSection_) return;
         std::bitset<kConfigKeyCount> keys;
-        for (int i = first; i < kConfigKeyCount && configKeys()[i].section == k.section; ++i) keys.set(i);
+        for (int i = first; i < kConfigKeyCount && std::strcmp(configKeys()[i].section, k.section) == 0; ++i)
+            keys.set(i);
         std::string text = kNoSectionBefore + bracketed(k.section) + (k.isBase ? kNoSectionBases : kNoSectionRates);
         if (const ScannedSection* like = sectionSpelledLike(k.section)) {
             text += onLine(like->line) + kOwn + bracketed(like->name.c_str()) + kIsItBefore + bracketed(k.section) +
