@@ -163,6 +163,18 @@ bool appendRest(std::FILE* f, std::string& bytes) {
 
 }  // namespace
 
+bool readFileInPieces(const char* path, const std::function<bool(std::string_view)>& take) {
+    std::FILE* f = openForReading(path);
+    if (!f) return false;
+    char piece[65536];
+    std::size_t n;
+    bool more = true;
+    while (more && (n = std::fread(piece, 1, sizeof piece, f)) > 0) more = take(std::string_view(piece, n));
+    const bool ok = !more || !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
 bool readWholeFile(const char* path, std::string& bytes) {
     std::FILE* f = openForReading(path);
     if (!f) return false;

@@ -39,6 +39,7 @@
 //   readProfileNative("s", "k", path of "[S]\r\nK = ' v ' \r\n")     -> " v "
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,11 @@ ConfigSource profileSource(const std::string& path);
 // character becomes U+FFFD; a lead byte without a trail byte is replaced alone.
 //   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"
 std::string gbkToUtf8(std::string_view gbk);
+
+// Hands the file at `path` to `take` in pieces of at most 64 KB, in order,
+// until `take` returns false or the file ends; false when the file cannot be
+// opened or read. Reads a file of any size in constant memory.
+bool readFileInPieces(const char* path, const std::function<bool(std::string_view)>& take);
 
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened
 // or read, or does not fit in memory (errno tells why). Never throws.

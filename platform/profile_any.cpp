@@ -71,14 +71,13 @@ ProfileEncoding profileEncoding(const std::string& bytes) {
 }
 
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path) {
-    if (!section || !key || !path) return {};
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) return {};
     // Our reader decodes a file with a byte-order mark itself. Only a lookup
     // that finds nothing tries UTF-8 without a mark: a GBK file that happens
     // to be valid UTF-8 is still read as GBK.
-    std::string value = readProfileBytes(section, key, bytes);
-    if (!value.empty() || profileEncoding(bytes) != ProfileEncoding::utf8) return value;
+    std::string value = readProfileNative(section, key, path);
+    if (!value.empty() || !section || !key || !path) return value;
+    std::string bytes;
+    if (!readWholeFile(path, bytes) || profileEncoding(bytes) != ProfileEncoding::utf8) return {};
     return valueInUnicodeFile(section, key, std::move(bytes));
 }
 

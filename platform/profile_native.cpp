@@ -22,6 +22,7 @@
 
 #include "platform/gbk_codes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -280,28 +281,39 @@ std::string copyValue(std::string_view s, Span v) {
     return out;
 }
 
+// True when a byte of s[begin, end) is 0x80 or more: 8 bytes at a time.
+bool holdsHighByte(std::string_view s, std::size_t begin, std::size_t end) {
+    std::uint64_t any = 0, word;
+    for (; begin + 8 <= end; begin += 8) {
+        std::memcpy(&word, s.data() + begin, 8);
+        any |= word;
+    }
+    for (; begin < end; ++begin) any |= byteAt(s, begin);
+    return (any & 0x8080808080808080) != 0;
+}
+
 // Where the line that starts at pos ends (its CR or LF, or the end of the
 // text). In a clean text a CR or LF is always a character of its own. A text
 // as read is checked on the way: nullopt at a pair that is not a character,
-// or a lead byte at the very end, which decoding would change.
+// or a lead byte at the very end, which decoding would change. A line end is
+// found with memchr; only a line that holds a byte of 0x80 or more is walked
+// pair by pair (a trail byte is never a CR or LF, so the end found stands).
 std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool checkPairs) {
-    std::size_t n = s.size();
-    if (!checkPairs) {
-        while (pos < n && s[pos] != '\r' && s[pos] != '\n') ++pos;
-        return pos;
-    }
-    while (pos < n) {
-        unsigned char b = byteAt(s, pos);
-        if (!gbk::isLead(b)) {
-            if (b == '\r' || b == '\n') break;
+    const std::size_t n = s.size();
+    const void* lf = std::memchr(s.data() + pos, '\n', n - pos);
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - s.data()) : n;
+    if (const void* cr = std::memchr(s.data() + pos, '\r', end - pos))
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
+    if (!checkPairs || !holdsHighByte(s, pos, end)) return end;
+    while (pos < end) {
+        if (!gbk::isLead(byteAt(s, pos)))
             ++pos;
-        } else if (pos + 1 < n && gbk::isTrail(byteAt(s, pos + 1))) {
+        else if (pos + 1 < end && gbk::isTrail(byteAt(s, pos + 1)))
             pos += 2;
-        } else {
+        else
             return std::nullopt;
-        }
     }
-    return pos;
+    return end;
 }
 
 // One line of a text, as the reader classifies it.
@@ -346,28 +358,55 @@ std::size_t nextLine(std::string_view s, std::size_t eol) {
     return eol + (eol + 1 < s.size() && s[eol] == '\r' && s[eol + 1] == '\n' ? 2 : 1);
 }
 
-// Finds section, then key, in one pass over a clean text, or over a text as
-// read (checkPairs), where nullopt says that the text must be decoded first.
-// The keys before the first section line belong to a section with the empty
-// name, which comes first.
-std::optional<std::string> lookUp(std::string_view s, std::string_view section, std::string_view key, bool checkPairs) {
-    bool inSection = section.empty();
-    bool sectionSeen = inSection;
-    std::size_t pos = 0, n = s.size();
-    while (pos < n) {
-        std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
-        if (!eol) return std::nullopt;
-        const ParsedLine line = parseLine(s, pos, *eol);
-        pos = nextLine(s, *eol);
-        if (line.kind == ParsedLine::section) {
-            if (sectionSeen) return std::string();  // the first section of that name was searched in full
-            inSection = sectionSeen = sameName(s, line.name, section);
-        } else if (line.kind == ParsedLine::key && inSection && sameName(s, line.name, key)) {
-            if (!line.hasEquals) return std::string();  // a key without '=' has no value
-            return copyValue(s, line.value);
+// Finds section, then key, line by line over a clean text, or over a text as
+// read (checkPairs), which may come in pieces of whole lines: the state
+// carries over from one piece to the next. The keys before the first section
+// line belong to a section with the empty name, which comes first.
+class LookUp {
+public:
+    enum class Step { more, done, mustDecode };
+
+    LookUp(std::string_view section, std::string_view key)
+        : section_(section), key_(key), inSection_(section.empty()), sectionSeen_(inSection_) {}
+
+    // done: `value` holds the answer. mustDecode: a pair that is not a
+    // character, or a lead byte at the very end, which decoding would change.
+    Step take(std::string_view s, bool checkPairs) {
+        std::size_t pos = 0, n = s.size();
+        while (pos < n) {
+            std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
+            if (!eol) return Step::mustDecode;
+            const ParsedLine line = parseLine(s, pos, *eol);
+            pos = nextLine(s, *eol);
+            if (line.kind == ParsedLine::section) {
+                if (sectionSeen_) return Step::done;  // the first section of that name was searched in full
+                inSection_ = sectionSeen_ = sameName(s, line.name, section_);
+            } else if (line.kind == ParsedLine::key && inSection_ && sameName(s, line.name, key_)) {
+                if (line.hasEquals) value = copyValue(s, line.value);  // a key without '=' has no value
+                return Step::done;
+            }
         }
+        return Step::more;
     }
-    return std::string();
+
+    std::string value;
+
+private:
+    std::string_view section_, key_;
+    bool inSection_, sectionSeen_;
+};
+
+std::optional<std::string> lookUp(std::string_view s, std::string_view section, std::string_view key, bool checkPairs) {
+    LookUp lookup(section, key);
+    if (lookup.take(s, checkPairs) == LookUp::Step::mustDecode) return std::nullopt;
+    return std::move(lookup.value);
+}
+
+// Where the last line end of `s` at or after `from` is, or npos.
+std::size_t lastLineEnd(std::string_view s, std::size_t from) {
+    for (std::size_t i = s.size(); i > from; --i)
+        if (s[i - 1] == '\r' || s[i - 1] == '\n') return i - 1;
+    return std::string_view::npos;
 }
 
 // A name as the scan keeps it: a character that 936 lacks reads as '?'.
@@ -434,20 +473,77 @@ std::string profileTextInGbk(const std::string& bytes) {
     return out;
 }
 
+namespace {
+
+// The asked names as the platform hands them on (cleanName), trimmed.
+struct AskedNames {
+    std::string section, key;
+    std::string_view sectionView() const { return trimmed(section); }
+    std::string_view keyView() const { return trimmed(key); }
+    static std::string_view trimmed(const std::string& name) {
+        const Span span = trim(name, {0, name.size()});
+        return std::string_view(name.data() + span.begin, span.end - span.begin);
+    }
+};
+
+std::string lookUpDecoded(const AskedNames& names, const std::string& bytes) {
+    const std::string text = cleanFile(bytes);
+    return *lookUp(text, names.sectionView(), names.keyView(), false);
+}
+
+}  // namespace
+
 std::string readProfileBytes(const char* section, const char* key, std::string bytes) {
     if (!section || !key) return {};
     try {
-        std::string sectionName = cleanName(section), keyName = cleanName(key);
-        Span sectionSpan = trim(sectionName, {0, sectionName.size()});
-        Span keySpan = trim(keyName, {0, keyName.size()});
-        std::string_view sectionView(sectionName.data() + sectionSpan.begin, sectionSpan.end - sectionSpan.begin);
-        std::string_view keyView(keyName.data() + keySpan.begin, keySpan.end - keySpan.begin);
+        const AskedNames names{cleanName(section), cleanName(key)};
         if (byteOrderMark(bytes) == ProfileEncoding::codePage936) {
-            if (std::optional<std::string> value = lookUp(bytes, sectionView, keyView, true)) return std::move(*value);
+            if (std::optional<std::string> value = lookUp(bytes, names.sectionView(), names.keyView(), true))
+                return std::move(*value);
         }
-        std::string text = cleanFile(bytes);
-        bytes = std::string();
-        return *lookUp(text, sectionView, keyView, false);
+        return lookUpDecoded(names, bytes);
+    } catch (...) {
+        return {};  // out of memory for a huge file: treated as unreadable
+    }
+}
+
+// A file without a byte-order mark that is well-formed GBK, the usual file, is
+// looked up as it is read, a piece of whole lines at a time, so a file of any
+// size takes constant memory and the lookup stops at its answer. Only a file
+// with a mark, or a broken pair before the answer, is read whole and decoded.
+std::string readProfileNative(const char* section, const char* key, const char* path) {
+    if (!section || !key || !path) return {};
+    try {
+        const AskedNames names{cleanName(section), cleanName(key)};
+        LookUp lookup(names.sectionView(), names.keyView());
+        LookUp::Step step = LookUp::Step::more;
+        std::string lines;  // what has come but not yet been looked at: a line not yet ended
+        bool markChecked = false;
+        const bool read = readFileInPieces(path, [&](std::string_view piece) {
+            const std::size_t from = lines.size();
+            lines.append(piece);
+            if (!markChecked) {
+                if (lines.size() < 3) return true;
+                markChecked = true;
+                if (byteOrderMark(lines) != ProfileEncoding::codePage936) {
+                    step = LookUp::Step::mustDecode;
+                    return false;
+                }
+            }
+            const std::size_t end = lastLineEnd(lines, from);
+            if (end == std::string_view::npos) return true;
+            step = lookup.take(std::string_view(lines).substr(0, end + 1), true);
+            lines.erase(0, end + 1);
+            return step == LookUp::Step::more;
+        });
+        if (!read) return {};
+        if (step == LookUp::Step::more && !(markChecked || byteOrderMark(lines) == ProfileEncoding::codePage936))
+            step = LookUp::Step::mustDecode;  // a file of under 3 bytes that is a mark
+        if (step == LookUp::Step::more) step = lookup.take(lines, true);
+        if (step != LookUp::Step::mustDecode) return std::move(lookup.value);
+        std::string bytes;
+        if (!readWholeFile(path, bytes)) return {};
+        return lookUpDecoded(names, bytes);
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
@@ -459,7 +555,8 @@ ProfileScan scanProfileBytes(const std::string& bytes) {
     scan.encoding = profileEncoding(bytes);
     try {
         scan.readings.push_back(scanText(cleanFile(bytes)));
-        if (scan.encoding == ProfileEncoding::utf8) scan.readings.push_back(scanText(cleanFile("\xEF\xBB\xBF" + bytes)));
+        if (scan.encoding == ProfileEncoding::utf8)
+            scan.readings.push_back(scanText(cleanFile("\xEF\xBB\xBF" + bytes)));
     } catch (const std::bad_alloc&) {
         scan.readings.assign(1, ProfileReading{{}, false});  // nothing kept: too big to look at
     }
@@ -470,11 +567,4 @@ ProfileScan scanProfileFile(const char* path) {
     std::string bytes;
     if (!path || !readWholeFile(path, bytes)) return {};
     return scanProfileBytes(bytes);
-}
-
-std::string readProfileNative(const char* section, const char* key, const char* path) {
-    if (!section || !key || !path) return {};
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) return {};
-    return readProfileBytes(section, key, std::move(bytes));
 }
