@@ -95,9 +95,11 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
 //                                                 under code page 936
 ConfigSource profileSource(const std::string& path);
 
-// Code page 936 bytes to UTF-8, for printing. A byte or pair that is not a GBK
-// character becomes U+FFFD; a lead byte without a trail byte is replaced alone.
-//   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"
+// Code page 936 bytes to UTF-8, for printing, as Windows reads them: every
+// pair of a lead and a trail byte is a character, GBK's user-defined and
+// unassigned codes being the private use area (AA A1 is U+E000), and so is
+// the byte FF (U+F8F5). A lead byte without a trail byte becomes U+FFFD.
+//   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"      "\xAA\xA1" -> "\uE000"
 std::string gbkToUtf8(std::string_view gbk);
 
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened

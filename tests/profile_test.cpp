@@ -6,6 +6,7 @@
 // 936 bytes; GBK names are spelled in hex with the characters beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/gbk_best_fit.inc"
 #else
 #include <unistd.h>
 #endif
@@ -549,9 +552,56 @@ TEST(GbkToUtf8, Conversions) {
         {"lead byte at the end", "a\xD1", "a\xEF\xBF\xBD"},
         {"lead byte keeps the next byte", "\x81 x\x81\r\n", "\xEF\xBF\xBD x\xEF\xBF\xBD\r\n"},
         {"lead byte before 7F", "\x81\x7F", "\xEF\xBF\xBD\x7F"},
+        {"private use: user-defined, unassigned, FF", "\xAA\xA1\xF8\xA1\xA1\x40\xA2\xAB\xFF",
+         "\uE000\uE234\uE4C6\uE766\uF8F5"},
         {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Row& row : rows) EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
 }
+
+#ifdef _WIN32
+// The native build takes what glibc's CP936 lacks from gbk_best_fit.inc: the
+// file must hold what the platform holds, no more and no less.
+TEST(GbkTables, CheckedInDataIsThePlatforms) {
+    auto decode = [](unsigned code) -> unsigned {  // as the profile reader decodes: FF is a character
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        wchar_t out[2];
+        int n = code < 0x100 ? MultiByteToWideChar(936, 0, bytes + 1, 1, out, 2)
+                             : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, 2, out, 2);
+        return n == 1 ? out[0] : 0;
+    };
+    std::vector<unsigned> codes = {0x80, 0xFF};
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F) codes.push_back(lead << 8 | trail);
+
+    std::vector<std::pair<unsigned, unsigned>> listed, platform;  // {code, unit}
+    for (const gbk_platform::PrivateUseRun& run : gbk_platform::kPrivateUse) {
+        unsigned unit = run.firstUnit;
+        for (unsigned code = run.firstCode; code <= run.lastCode; ++code)
+            if (code < 0x100 || (code & 0xFF) != 0x7F) listed.emplace_back(code, unit++);
+    }
+    std::vector<bool> exact(0x10000, false);
+    for (unsigned code : codes) {
+        unsigned unit = decode(code);
+        exact[unit] = true;
+        if (unit >= 0xE000 && unit <= 0xF8FF) platform.emplace_back(code, unit);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_TRUE(listed == platform) << "the private-use codes differ: make gbk_best_fit.inc again";
+
+    std::vector<std::pair<unsigned, unsigned>> listedFits, platformFits;  // {unit, code}
+    for (const gbk_platform::BestFit& fit : gbk_platform::kBestFit) listedFits.emplace_back(fit.unit, fit.code);
+    for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
+        if (exact[unit]) continue;
+        wchar_t in = static_cast<wchar_t>(unit);
+        unsigned char out[2];
+        BOOL usedDefault = FALSE;
+        int n = WideCharToMultiByte(936, 0, &in, 1, reinterpret_cast<char*>(out), sizeof out, nullptr, &usedDefault);
+        if (!usedDefault && n >= 1) platformFits.emplace_back(unit, n == 1 ? out[0] : out[0] << 8 | out[1]);
+    }
+    EXPECT_TRUE(listedFits == platformFits) << "the best fits differ: make gbk_best_fit.inc again";
+}
+#endif
 
 }  // namespace
