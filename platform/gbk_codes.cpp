@@ -4,20 +4,29 @@
 // (iconv "CP936" natively, MultiByteToWideChar(936) on Windows), and the
 // reverse table is made from it, so each build agrees with itself both ways.
 // The native profile reader uses the reverse table to see UTF-8 and UTF-16
-// files in code page 936. glibc's CP936 lacks the user-defined areas (AAA1-AFFE,
-// F8A1-FEFE, A140-A7A0), which Windows maps to the private use area: natively
-// those codes have no character.
+// files in code page 936, and the best fits for the characters that it lacks.
+//
+// Natively, glibc's CP936 lacks what Windows maps to the private use area:
+// the user-defined areas (AAA1-AFFE, F8A1-FEFE, A140-A7A0 are U+E000-U+E765,
+// in that order), the 255 codes that GBK leaves unassigned (A2AB-FEA0, in
+// code order, U+E766-U+E864), and the single byte FF (U+F8F5). Those codes,
+// and the best fits, come from gbk_best_fit.inc, written from the platform's
+// own tables; so every byte and pair of GBK is a character in both builds.
 #include "platform/platform.h"
 
 #include "platform/gbk_codes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <iconv.h>
+
+#include "platform/gbk_best_fit.inc"
 #endif
 
 namespace {
@@ -32,10 +41,13 @@ struct Cp936Tables {
 class Converter {
 public:
 #ifdef _WIN32
-    // The character for one code, or 0 when the code page has none for it.
+    // The character for one code, or 0 when the code page has none for it. A
+    // single byte is converted as the profile reader converts it, without
+    // MB_ERR_INVALID_CHARS: so FF is U+F8F5 (with the flag, Wine finds no
+    // character), and a name U+F8F5 in a UTF-16 file matches an asked FF.
     char16_t convert(const char* bytes, int size) const {
         wchar_t out[2];
-        int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, size, out, 2);
+        int n = MultiByteToWideChar(936, size == 1 ? 0 : MB_ERR_INVALID_CHARS, bytes, size, out, 2);
         return n == 1 ? static_cast<char16_t>(out[0]) : 0;
     }
 #else
@@ -87,6 +99,20 @@ const Cp936Tables& tables() {
                 add(t->pairToUnit[lead - 0x80][trail], static_cast<std::uint16_t>(lead << 8 | trail));
             }
         }
+#ifndef _WIN32
+        for (const gbk_platform::PrivateUseRun& run : gbk_platform::kPrivateUse) {
+            char16_t unit = run.firstUnit;
+            for (unsigned code = run.firstCode; code <= run.lastCode; ++code) {
+                if (code >= 0x100 && !gbk::isTrail(static_cast<unsigned char>(code & 0xFF))) continue;
+                if (code < 0x100)
+                    t->singleToUnit[code] = unit;
+                else
+                    t->pairToUnit[(code >> 8) - 0x80][code & 0xFF] = unit;
+                add(unit, static_cast<std::uint16_t>(code));
+                ++unit;
+            }
+        }
+#endif
         return t;
     }();
     return *built;
@@ -122,6 +148,22 @@ namespace gbk {
 unsigned encodeUnit(char16_t unit) {
     if (unit < 0x80) return unit;
     return tables().unitToCode[unit];
+}
+
+unsigned bestFit(char16_t unit) {
+#ifdef _WIN32
+    wchar_t in = static_cast<wchar_t>(unit);
+    unsigned char out[2];
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(936, 0, &in, 1, reinterpret_cast<char*>(out), sizeof out, nullptr, &usedDefault);
+    if (usedDefault || n < 1) return 0;
+    return n == 1 ? out[0] : static_cast<unsigned>(out[0] << 8 | out[1]);
+#else
+    const auto* end = std::end(gbk_platform::kBestFit);
+    const auto* found = std::lower_bound(std::begin(gbk_platform::kBestFit), end, unit,
+                                         [](const gbk_platform::BestFit& e, char16_t u) { return e.unit < u; });
+    return found != end && found->unit == unit ? found->code : 0;
+#endif
 }
 
 }  // namespace gbk

@@ -32,9 +32,13 @@
 //       that is not a character becomes "?" ("k=\xD1\nz=1" gives "?z=1"); a
 //       lead byte that ends an asked name is dropped;
 //     - a file that starts with a UTF-8 or UTF-16 (LE or BE) byte-order mark is
-//       decoded, and its names and values are seen in code page 936: a
-//       character that 936 lacks is "?" and matches no name. UTF-8 without a
-//       mark is taken as plain bytes (GBK names do not match it).
+//       decoded, and its names and values are seen in code page 936, where the
+//       private use area holds GBK's user-defined and unassigned codes (U+E000
+//       is AA A1, U+F8F5 the byte FF). A character that 936 lacks matches no
+//       name (a name "²" is not "2"); in a value it reads as the platform's
+//       best fit for it where there is one ("²" as "2", "À" as A8 A4 "à",
+//       one character still, of one or two bytes), else as "?". UTF-8 without
+//       a mark is taken as plain bytes (GBK names do not match it).
 //   readProfileNative("一档费率", "养老.单位", "Tarvesk.ini") -> "0.16"
 //   readProfileNative("s", "k", path of "[S]\r\nK = ' v ' \r\n")     -> " v "
 #pragma once
@@ -68,17 +72,18 @@ ProfileEncoding profileEncoding(const std::string& bytes);
 ProfileEncoding byteOrderMark(const std::string& bytes);
 
 // The file's text in code page 936, as our reader sees it once a UTF-8 or
-// UTF-16 file is decoded; a character that 936 lacks is "?". A GBK file's
-// bytes come back as they are, but for a pair that is no GBK character ("?").
+// UTF-16 file is decoded; a character that 936 lacks is what a value shows
+// for it (its best fit, or "?"). A GBK file's bytes come back as they are,
+// but for a pair that is no GBK character ("?").
 std::string profileTextInGbk(const std::string& bytes);
 
 // The readers that the program uses: the platform's (readProfileWin32, or our
 // twin of it elsewhere), and, where that finds no value in a file saved as
 // UTF-8 or UTF-16, our own reader on the file's text in code page 936 (a
-// character that 936 lacks becomes "?", as the platform makes it). So the same
-// text gives the same values whichever way it was saved, whatever a Windows
-// version's reader does with byte-order marks. A lookup that finds its value
-// in a GBK file never takes the second path.
+// character that 936 lacks becomes its best fit or "?", as the platform makes
+// it). So the same text gives the same values whichever way it was saved,
+// whatever a Windows version's reader does with byte-order marks. A lookup
+// that finds its value in a GBK file never takes the second path.
 //   readProfileAnyEncoding("一档费率", "养老.单位", <Notepad's UTF-8 file>) -> "0.16"
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path);
 #ifdef _WIN32
@@ -100,9 +105,11 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
 //                                                 under code page 936
 ConfigSource profileSource(const std::string& path);
 
-// Code page 936 bytes to UTF-8, for printing. A byte or pair that is not a GBK
-// character becomes U+FFFD; a lead byte without a trail byte is replaced alone.
-//   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"
+// Code page 936 bytes to UTF-8, for printing, as Windows reads them: every
+// pair of a lead and a trail byte is a character, GBK's user-defined and
+// unassigned codes being the private use area (AA A1 is U+E000), and so is
+// the byte FF (U+F8F5). A lead byte without a trail byte becomes U+FFFD.
+//   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"      "\xAA\xA1" -> "\uE000"
 std::string gbkToUtf8(std::string_view gbk);
 
 // Hands the file at `path` to `take` in pieces of at most 64 KB, in order,

@@ -5,13 +5,15 @@
 // the value back to the ANSI code page. We do the same in code page 936: the
 // file is first decoded into a "clean" GBK text (below), which is then parsed
 // byte by byte. In a clean text every byte 0x81-0xFE is a lead byte followed
-// by a trail byte (0x40-0xFE), so bytes below 0x40 (CR, LF, blanks, '=',
+// by a trail byte (0x40-0xFE), or starts a foreign character, whose bytes are
+// all 0x40 or above (kForeign); so bytes below 0x40 (CR, LF, blanks, '=',
 // quotes, NUL) are always whole characters and can be searched for directly;
 // only '[' , ']' and letters can also be trail bytes, so the bracket search and
 // the name comparison walk characters.
 //
 // Each character of a clean text is one UTF-16 unit on the platform's side,
-// which is what the platform's value limit counts.
+// which is what the platform's value limit counts. That holds for the four
+// bytes of a foreign character too (kForeign, below).
 //
 // A file without a byte-order mark that is well-formed GBK, the usual file,
 // is clean as it stands: the lookup then scans the bytes as read, in one pass
@@ -37,15 +39,38 @@ constexpr std::size_t kBufferSize = 10240;
 
 // A character that code page 936 does not have, from a UTF-8 or UTF-16 file.
 // The platform holds such a character as itself, so it matches no name that
-// the A function is given, and it comes back as '?'. We hold it as a lead byte
-// followed by 0x7F, a pair that a clean text never holds otherwise.
+// the A function is given, and a value brings it back through the code page:
+// as its best fit where the code page has one (U+00B2 as '2', U+00C0 as
+// A8 A4, "à"), else as '?'. We hold it as four bytes that count as one
+// character: the pair 81 7F, which a clean text never holds otherwise (7F is
+// no trail byte), then what it prints as, again as a pair: a GBK pair as it
+// is, or a single byte b (always ASCII) as 80+b followed by 7F.
+//   U+00C0 -> 81 7F A8 A4     U+00B2 -> 81 7F B2 7F     U+00A9 -> 81 7F BF 7F
+// All four bytes are 0x40 or above, so the bytes below 0x40 are still whole
+// characters.
 constexpr char kForeign[2] = {'\x81', '\x7F'};
+constexpr std::size_t kForeignSize = 4;
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// Bytes in a clean text that the character at i takes.
+// Bytes in a clean text that the character at i takes: 1, 2 for a GBK pair,
+// or 4 for a foreign character.
 std::size_t charSize(std::string_view s, std::size_t i, std::size_t end) {
-    return gbk::isLead(byteAt(s, i)) && i + 1 < end ? 2 : 1;
+    if (!gbk::isLead(byteAt(s, i)) || i + 1 >= end) return 1;
+    return s[i] == kForeign[0] && s[i + 1] == kForeign[1] && end - i >= kForeignSize ? kForeignSize : 2;
+}
+
+// What the character at i, `size` bytes long, prints as in a value: itself,
+// or what a foreign character holds.
+struct Printed {
+    char bytes[2];
+    std::size_t size;
+};
+Printed printedChar(std::string_view s, std::size_t i, std::size_t size) {
+    if (size == 1) return {{s[i], '\0'}, 1};
+    if (size == 2) return {{s[i], s[i + 1]}, 2};
+    if (s[i + 3] == kForeign[1]) return {{static_cast<char>(byteAt(s, i + 2) - 0x80), '\0'}, 1};
+    return {{s[i + 2], s[i + 3]}, 2};
 }
 
 // ---- Decoding ------------------------------------------------------------
@@ -85,10 +110,23 @@ std::string cleanAnsi(const std::string& in) {
     return out;
 }
 
+// A foreign character that prints as `code`: a GBK pair, or an ASCII byte.
+void appendForeign(std::string& out, unsigned code) {
+    out.append(kForeign, 2);
+    if (code < 0x100) {
+        out += static_cast<char>(0x80 + code);
+        out += kForeign[1];
+    } else {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+    }
+}
+
 void appendUnit(std::string& out, char16_t unit) {
     unsigned code = gbk::encodeUnit(unit);
     if (code == 0 && unit != 0) {
-        out.append(kForeign, 2);
+        unsigned fit = gbk::bestFit(unit);
+        appendForeign(out, fit != 0 ? fit : '?');
     } else if (code < 0x100) {
         out += static_cast<char>(code);
     } else {
@@ -98,9 +136,9 @@ void appendUnit(std::string& out, char16_t unit) {
 }
 
 void appendCodePoint(std::string& out, char32_t c) {
-    if (c >= 0x10000) {  // a surrogate pair: two characters that 936 lacks
-        out.append(kForeign, 2);
-        out.append(kForeign, 2);
+    if (c >= 0x10000) {  // a surrogate pair: two characters that 936 lacks, and no best fit
+        appendForeign(out, '?');
+        appendForeign(out, '?');
     } else {
         appendUnit(out, static_cast<char16_t>(c));
     }
@@ -118,11 +156,11 @@ std::string cleanUtf16(const std::string& in, bool bigEndian) {
 }
 
 // UTF-8 after its byte-order mark. A bad sequence becomes one U+FFFD, which
-// 936 lacks; where a sequence ends is Wine's rule: a byte that cannot start a
-// sequence is bad alone; a lead whose next byte is no continuation is bad
-// alone; a second byte that is a continuation but out of range for its lead
-// (E0 80, ED A0, F0 80, F4 90) is bad together with the lead; a sequence cut
-// short is bad up to the byte that cuts it.
+// 936 lacks and has no best fit for ('?'); where a sequence ends is Wine's
+// rule: a byte that cannot start a sequence is bad alone; a lead whose next
+// byte is no continuation is bad alone; a second byte that is a continuation
+// but out of range for its lead (E0 80, ED A0, F0 80, F4 90) is bad together
+// with the lead; a sequence cut short is bad up to the byte that cuts it.
 std::string cleanUtf8(const std::string& in) {
     std::string out;
     out.reserve(in.size());
@@ -149,18 +187,18 @@ std::string cleanUtf8(const std::string& in) {
             if (b == 0xF0) lo = 0x90;
             if (b == 0xF4) hi = 0x8F;
         } else {
-            out.append(kForeign, 2);
+            appendForeign(out, '?');
             ++i;
             continue;
         }
         if (i + 1 >= n || !isCont(byteAt(in, i + 1))) {
-            out.append(kForeign, 2);
+            appendForeign(out, '?');
             ++i;
             continue;
         }
         unsigned char second = byteAt(in, i + 1);
         if (second < lo || second > hi) {
-            out.append(kForeign, 2);
+            appendForeign(out, '?');
             i += 2;
             continue;
         }
@@ -173,22 +211,16 @@ std::string cleanUtf8(const std::string& in) {
         if (j == end)
             appendCodePoint(out, c);
         else
-            out.append(kForeign, 2);
+            appendForeign(out, '?');
         i = j;
     }
     return out;
 }
 
 // Where the native reader and the platform differ, in files with a byte-order
-// mark only, and why we accept it:
-//   - a character that code page 936 lacks: the platform often substitutes a
-//     "best fit" (U+00C0 gives A8 A4, U+00B2 gives '2'), natively it is '?'.
-//     That list is the platform's own data, and a GBK file never needs it;
-//   - the private use area U+E000-U+F8FF: glibc's CP936 lacks the GBK
-//     user-defined areas, so natively these are '?' (the Windows build of
-//     this reader uses the platform's table and agrees);
-//   - an odd last byte of a UTF-16 file: the platform turns it into a
-//     character that changes from run to run; we drop the byte.
+// mark only, and why we accept it: an odd last byte of a UTF-16 file. The
+// platform turns it into a character that changes from run to run; we drop
+// the byte.
 std::string cleanFile(const std::string& bytes) {
     switch (byteOrderMark(bytes)) {
         case ProfileEncoding::utf16le: return cleanUtf16(bytes, false);
@@ -269,13 +301,9 @@ std::string copyValue(std::string_view s, Span v) {
     std::string out;
     for (std::size_t i = v.begin; i < v.end && take > 0; --take) {
         std::size_t size = charSize(s, i, v.end);
-        bool foreign = size == 2 && s[i + 1] == kForeign[1];
-        std::size_t outSize = foreign ? 1 : size;
-        if (out.size() + outSize > kMaxChars) break;
-        if (foreign)
-            out += '?';
-        else
-            out.append(s.data() + i, size);
+        Printed printed = printedChar(s, i, size);
+        if (out.size() + printed.size > kMaxChars) break;
+        out.append(printed.bytes, printed.size);
         i += size;
     }
     return out;
@@ -460,15 +488,14 @@ ProfileEncoding byteOrderMark(const std::string& bytes) {
 std::string profileTextInGbk(const std::string& bytes) {
     const std::string marked = profileEncoding(bytes) == ProfileEncoding::utf8 ? "\xEF\xBB\xBF" + bytes : bytes;
     std::string text = cleanFile(marked);
-    // A character that code page 936 lacks reads as "?", as the platform shows it.
+    // A character that code page 936 lacks reads as the platform prints it.
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kForeign[0] && i + 1 < text.size() && text[i + 1] == kForeign[1]) {
-            out += '?';
-            ++i;
-        } else {
-            out += text[i];
-        }
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t size = charSize(text, i, text.size());
+        Printed printed = printedChar(text, i, size);
+        out.append(printed.bytes, printed.size);
+        i += size;
     }
     return out;
 }

@@ -135,6 +135,12 @@ TEST(SavedEncodings, TheFileDecidesHowItIsRead) {
          "[\xE4\xB8\x80]\r\nk=\xC5\x91"
          "1\r\n",
          ProfileEncoding::utf8, "?1"},
+        // ² is not in code page 936 either, but the platform writes it as "2":
+        // a rate "²0.9798" is 20.9798 on Windows, and so here.
+        {"UTF-8 with a best fit",
+         "[\xE4\xB8\x80]\r\nk=\xC2\xB2"
+         "0.9798\r\n",
+         ProfileEncoding::utf8, "20.9798"},
         {"UTF-8 with a mark", "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\x80\r\n", ProfileEncoding::utf8WithMark, "\xD2\xBB"},
         {"UTF-16 LE", std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\0\x4E", 18), ProfileEncoding::utf16le, "\xD2\xBB"},
     };

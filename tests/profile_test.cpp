@@ -6,6 +6,7 @@
 // 936 bytes; GBK names are spelled in hex with the characters beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/gbk_best_fit.inc"
 #else
 #include <unistd.h>
 #endif
@@ -107,6 +110,7 @@ struct IniCase {
 
 std::vector<IniCase> iniCases() {
     const std::string x10237 = repeat("x", 10237), x10238 = repeat("x", 10238), x10239 = repeat("x", 10239);
+    const std::u16string x10237u(10237, u'x'), x10238u(10238, u'x');
     return {
         {"plain", "[s]\r\nk=v\r\n"s, "s", "k", "v"},
         {"missing file", std::nullopt, "s", "k", ""},
@@ -220,13 +224,13 @@ std::vector<IniCase> iniCases() {
         {"unassigned pairs stay", "[s]\r\nk=\xA2\xA0\xD7\xFA\xFE\xFE\r\n"s, "s", "k", "\xA2\xA0\xD7\xFA\xFE\xFE"},
         {"trail bytes '\\' and ']' stay", "[s]\r\nk=" + kTrailBracket + "\x81\x5C\r\n", "s", "k",
          kTrailBracket + "\x81\x5C"},
+        {"user-defined codes stay", "[s]\r\nk=\xAA\xA1\xF8\xA1\xA1\x40\r\n"s, "s", "k", "\xAA\xA1\xF8\xA1\xA1\x40"},
         {"a bad pair in a name is '?'", "[s]\r\n?=b\r\n"s, "s", "\x81 ", "b"},
         {"a lone lead byte ending an asked name goes", "[s]\r\nk=1\r\n"s, "s", "k\x81", "1"},
 
         // Byte-order marks: the file is decoded and seen in code page 936.
-        // Not here, as the readers differ on them by design (profile_native.cpp
-        // says why): characters that 936 lacks but the platform maps to a
-        // "best fit", private-use characters, and an odd last UTF-16 byte.
+        // Not here, as the readers differ on it by design (profile_native.cpp
+        // says why): an odd last UTF-16 byte.
         {"UTF-16 LE", utf16le(u"[一档]\r\n养老 = 八千 \r\n"), kTier1, kPension, kEight},
         {"UTF-16 BE", utf16be(u"[一档]\r\n养老=八千\r\n"), kTier1, kPension, kEight},
         {"UTF-8 with mark", utf8bom("[一档]\r\n养老='八千'\r\n"), kTier1, kPension, kEight},
@@ -255,6 +259,21 @@ std::vector<IniCase> iniCases() {
         {"UTF-8 cut sequence keeps the LF", utf8bom("[s]\r\nk=\xE4\xB8\nz=1\r\n"), "s", "z", "1"},
         {"UTF-8 character outside 936", utf8bom("[s]\r\nk=<\xED\x9F\xBF|\xF0\x9F\x98\x80|\r\n"), "s", "k", "<?|??|"},
 
+        // Characters that 936 lacks: a value gives the platform's best fit,
+        // where it has one, and a name matches nothing. The private use area
+        // is GBK's user-defined codes (AAA1-AFFE, F8A1-FEFE, A140-A7A0, in
+        // that order), then its unassigned ones (A2AB...FEA0), and FF.
+        {"UTF-8 best fits", utf8bom("[s]\r\nk=²0.9798|À|Ā¥\r\n"), "s", "k", "20.9798|\xA8\xA4|\xA8\xA1\xA3\xA4"},
+        {"UTF-16 best fits", utf16le(u"[s]\r\nk=²0.9798|À|Ā¥\r\n"), "s", "k", "20.9798|\xA8\xA4|\xA8\xA1\xA3\xA4"},
+        {"UTF-8 private use", utf8bom("[s]\r\nk=\uE000\r\n"), "s", "k", "\xAA\xA1"},
+        {"UTF-16 private use, area by area",
+         utf16be(u"[s]\r\nk=\uE000\uE233|\uE234\uE4C5|\uE4C6\uE765|\uE766\uE864|\uE865|\uF8F5\r\n"), "s", "k",
+         "\xAA\xA1\xAF\xFE|\xF8\xA1\xFE\xFE|\xA1\x40\xA7\xA0|\xA2\xAB\xFE\xA0|?|\xFF"},
+        {"UTF-16 private use in a name", utf16le(u"[\uE000]\r\n\uF8F5=1\r\n"), "\xAA\xA1", "\xFF", "1"},
+        {"UTF-16 best fit in a key matches nothing", utf16le(u"[s]\r\n²=1\r\n"), "s", "2", ""},
+        {"UTF-16 best fit is not its look-alike", utf16le(u"[s]\r\nÀ=1\r\n"), "s", "\xA8\xA4", ""},
+        {"UTF-8 best fit in a section matches nothing", utf8bom("[²]\r\nk=1\r\n"), "2", "k", ""},
+
         // Long values: 10,239 bytes at most, counted in characters first.
         {"10,239 bytes", "[s]\r\nk=" + x10239 + "\r\n", "s", "k", x10239},
         {"10,240 bytes", "[s]\r\nk=" + repeat("x", 10240) + "\r\n", "s", "k", x10239},
@@ -274,6 +293,14 @@ std::vector<IniCase> iniCases() {
          "x" + repeat("?", 10238)},
         {"UTF-8 5,120 double-byte characters", utf8bom("[s]\r\nk=" + repeat("养", 5120) + "\r\n"), "s", "k",
          repeat(kYang, 5119)},
+        // A best fit is one character, of one or two bytes.
+        {"UTF-16 single-byte best fit at the end", utf16le(u"[s]\r\nk=" + x10238u + u"²x\r\n"), "s", "k", x10238 + "2"},
+        {"UTF-16 double-byte best fit fits at the end", utf16le(u"[s]\r\nk=" + x10237u + u"À\r\n"), "s", "k",
+         x10237 + "\xA8\xA4"},
+        {"UTF-16 double-byte best fit over the end goes whole", utf16le(u"[s]\r\nk=" + x10238u + u"Àx\r\n"), "s", "k",
+         x10238},
+        {"UTF-16 quoted 10,239 characters ending in a best fit", utf16le(u"[s]\r\nk=\"" + x10238u + u"²\"\r\n"), "s",
+         "k", x10238},
     };
 }
 
@@ -441,6 +468,9 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
         std::u16string(1, u'\0'),
         u"养",
         u"\u3000",
+        u"²",
+        u"À",
+        u"\uE000",
         u"\U0001F600",
         std::u16string(1, char16_t(0xD800)),
         u"[s]",
@@ -642,9 +672,56 @@ TEST(GbkToUtf8, Conversions) {
         {"lead byte at the end", "a\xD1", "a\xEF\xBF\xBD"},
         {"lead byte keeps the next byte", "\x81 x\x81\r\n", "\xEF\xBF\xBD x\xEF\xBF\xBD\r\n"},
         {"lead byte before 7F", "\x81\x7F", "\xEF\xBF\xBD\x7F"},
+        {"private use: user-defined, unassigned, FF", "\xAA\xA1\xF8\xA1\xA1\x40\xA2\xAB\xFF",
+         "\uE000\uE234\uE4C6\uE766\uF8F5"},
         {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Row& row : rows) EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
 }
+
+#ifdef _WIN32
+// The native build takes what glibc's CP936 lacks from gbk_best_fit.inc: the
+// file must hold what the platform holds, no more and no less.
+TEST(GbkTables, CheckedInDataIsThePlatforms) {
+    auto decode = [](unsigned code) -> unsigned {  // as the profile reader decodes: FF is a character
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        wchar_t out[2];
+        int n = code < 0x100 ? MultiByteToWideChar(936, 0, bytes + 1, 1, out, 2)
+                             : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, 2, out, 2);
+        return n == 1 ? out[0] : 0;
+    };
+    std::vector<unsigned> codes = {0x80, 0xFF};
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F) codes.push_back(lead << 8 | trail);
+
+    std::vector<std::pair<unsigned, unsigned>> listed, platform;  // {code, unit}
+    for (const gbk_platform::PrivateUseRun& run : gbk_platform::kPrivateUse) {
+        unsigned unit = run.firstUnit;
+        for (unsigned code = run.firstCode; code <= run.lastCode; ++code)
+            if (code < 0x100 || (code & 0xFF) != 0x7F) listed.emplace_back(code, unit++);
+    }
+    std::vector<bool> exact(0x10000, false);
+    for (unsigned code : codes) {
+        unsigned unit = decode(code);
+        exact[unit] = true;
+        if (unit >= 0xE000 && unit <= 0xF8FF) platform.emplace_back(code, unit);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_TRUE(listed == platform) << "the private-use codes differ: make gbk_best_fit.inc again";
+
+    std::vector<std::pair<unsigned, unsigned>> listedFits, platformFits;  // {unit, code}
+    for (const gbk_platform::BestFit& fit : gbk_platform::kBestFit) listedFits.emplace_back(fit.unit, fit.code);
+    for (unsigned unit = 0x80; unit <= 0xFFFF; ++unit) {
+        if (exact[unit]) continue;
+        wchar_t in = static_cast<wchar_t>(unit);
+        unsigned char out[2];
+        BOOL usedDefault = FALSE;
+        int n = WideCharToMultiByte(936, 0, &in, 1, reinterpret_cast<char*>(out), sizeof out, nullptr, &usedDefault);
+        if (!usedDefault && n >= 1) platformFits.emplace_back(unit, n == 1 ? out[0] : out[0] << 8 | out[1]);
+    }
+    EXPECT_TRUE(listedFits == platformFits) << "the best fits differ: make gbk_best_fit.inc again";
+}
+#endif
 
 }  // namespace

@@ -75,6 +75,16 @@ class TableOutput(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout.decode("utf-8"), EXAMPLE_TSV)
 
+    def test_user_defined_codes_print_as_private_use_characters(self):
+        # GBK's user-defined areas are U+E000... on Windows, in both builds.
+        ini_bytes = EXAMPLE.read_bytes().replace(b"=6821", b"=6821\xaa\xa1\xf8\xa1\xa1\x40", 1)
+        with tempfile.TemporaryDirectory() as d:
+            ini = Path(d) / "Tarvesk.ini"
+            ini.write_bytes(ini_bytes)
+            r = run(ini)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode("utf-8").splitlines()[2].split("\t")[0], "6821\ue000\ue234\ue4c6")
+
     def test_gbk_prints_the_raw_bytes(self):
         r = run("--gbk", EXAMPLE)
         self.assertEqual(r.stdout, EXAMPLE_TSV.encode("gbk"))
