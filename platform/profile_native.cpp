@@ -441,8 +441,8 @@ std::size_t lastLineEnd(std::string_view s, std::size_t from) {
 std::string shownName(std::string_view s, Span name) {
     std::string out;
     for (std::size_t i = name.begin; i < name.end; i += charSize(s, i, name.end)) {
-        if (charSize(s, i, name.end) == 2 && s[i + 1] == kForeign[1])
-            out += '?';
+        if (charSize(s, i, name.end) == kForeignSize)
+            out += '?';  // not its best fit, which could spell a name that the reader does not match
         else
             out.append(s.data() + i, charSize(s, i, name.end));
     }
