@@ -1,4 +1,5 @@
-// readProfileNative and loadContributionConfig on an arbitrary file: GBK or
+// readProfileNative, the whole-file scan and its analysis, and
+// loadContributionConfig on an arbitrary file: GBK or
 // not, with or without a byte-order mark, NUL bytes, lone lead bytes, lines
 // of any length. Besides the sanitizers' checks, every value keeps the
 // ProfileReader contract of calc.h (at most 10,239 bytes, and no NUL: the
@@ -93,7 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const Lookup& l : kOtherLookups) readChecked(l.section, l.key, path.c_str());
     check(readProfileNative(nullptr, "k", path.c_str()).empty());
-    for (const ConfigKey& k : configKeys()) readChecked(k.section, k.key, path.c_str());
+
+    // The scan behind the notes and marks goes through the reader's own
+    // parser: what it finds for each of the 26 lookups is what the program's
+    // lookup gives. Then the whole analysis and the notes run on it.
+    const ConfigReport report = analyseConfig(scanProfileFile(path.c_str()));
+    for (size_t i = 0; i < configKeys().size(); ++i) {
+        const ConfigKey& k = configKeys()[i];
+        readChecked(k.section, k.key, path.c_str());
+        check(report.texts[i] == readProfileAnyEncoding(k.section, k.key, path.c_str()));
+    }
+    ContributionConfig fromFile;
+    loadContributionConfig(fromFile, ConfigSource{path, readProfileAnyEncoding});
+    const ContributionTable explained = buildContributionTable(fromFile, report);
+    for (const auto& row : explained.notes)
+        for (const std::string& note : row) check(note.find('\0') == std::string::npos);
 
     std::string head;
     const char* values[26];
