@@ -1,6 +1,7 @@
 #include "shell/grid.h"
 
 #include <windowsx.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +37,8 @@ constexpr COLORREF kBeyondCellsColour = RGB(255, 255, 255);
 constexpr COLORREF kSelectedBackground = RGB(51, 153, 255);
 constexpr COLORREF kSelectedTextColour = RGB(0, 0, 0);
 constexpr COLORREF kFocusFrameColour = RGB(0, 0, 0);
+constexpr COLORREF kMarkColour = RGB(0xD0, 0x20, 0x20);
+constexpr int kMarkSize = 7;  // the legs of a mark's triangle, in pixels
 constexpr int kFixedBackgroundSysColour = COLOR_BTNFACE;
 constexpr int kFixedTextSysColour = COLOR_WINDOWTEXT;
 
@@ -50,7 +53,10 @@ struct Palette {
     COLORREF selectedText;
     COLORREF fixed;
     COLORREF fixedText;
-    bool frameInTextColour;  // the focus frame in the cell's text colour, so it shows on any background
+    COLORREF mark;
+    // The focus frame and the marks in the cell's text colour, so that they
+    // show on any background.
+    bool frameInTextColour;
 };
 
 bool highContrastOn() {
@@ -61,9 +67,11 @@ bool highContrastOn() {
 
 Palette choosePalette() {
     if (highContrastOn()) {
-        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),    GetSysColor(COLOR_WINDOWTEXT),
-                GetSysColor(COLOR_WINDOW),     GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
-                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),   true};
+        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),
+                GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),
+                GetSysColor(COLOR_HIGHLIGHT),  GetSysColor(COLOR_HIGHLIGHTTEXT),
+                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),
+                GetSysColor(COLOR_WINDOWTEXT), true};
     }
     return {kGridLineColour,
             kCellBackground,
@@ -73,6 +81,7 @@ Palette choosePalette() {
             kSelectedTextColour,
             GetSysColor(kFixedBackgroundSysColour),
             GetSysColor(kFixedTextSysColour),
+            kMarkColour,
             false};
 }
 
@@ -94,10 +103,17 @@ constexpr CellRange kEveryCell{0, 0, kLastRow, kLastColumn};
 
 enum class DragMode { none, cells, columns, rows };
 
+// What the tooltip shows: nothing, the note under the pointer, or the focus
+// cell's note asked for by key (or shown for a mark the focus moved onto).
+enum class TipMode { hidden, mouse, keyboard };
+
+constexpr GridCell kNoCell{-1, -1};
+
 struct GridInfo {
     HWND hwnd = nullptr;
     std::array<std::array<std::string, kColumns>, kRows> texts;
     std::array<std::array<std::string, kColumns>, kRows> notes;
+    std::array<std::array<bool, kColumns>, kRows> marks{};
     std::array<int, kColumns> widths;
     HFONT font = nullptr;     // the system's message font
     HFONT cjkFont = nullptr;  // for texts that font cannot show; may be `font` itself
@@ -124,6 +140,14 @@ struct GridInfo {
     int backBits = 0;  // the screen depth it was made for
     Palette palette{};
     IAccessible* accessible = nullptr;  // made at the first WM_GETOBJECT
+    HWND tip = nullptr;                 // the tooltip, made at its first show
+    TipMode tipMode = TipMode::hidden;
+    GridCell tipCell = kNoCell;    // whose note the tooltip shows
+    POINT tipAt{};                 // and where, in screen coordinates
+    GridCell hoverCell = kNoCell;  // the cell under the pointer, as far as we know
+    POINT lastPointer{-1, -1};     // client coordinates of the last real move
+    bool trackingLeave = false;    // TrackMouseEvent will say when the pointer leaves
+    bool swallowF10Up = false;     // Shift+F10 went down here: its release is ours too
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
@@ -343,6 +367,7 @@ void updateScrollBars(GridInfo& g) {
 }
 
 void endEdit(GridInfo& g, bool commit);
+bool hideTip(GridInfo& g);
 
 void scrollTo(GridInfo& g, int x, int y) {
     x = std::clamp(x, 0, maxScrollX(g));
@@ -350,6 +375,7 @@ void scrollTo(GridInfo& g, int x, int y) {
     if (x == g.scrollX && y == g.scrollY) return;
     // The editor would be left behind by the cells; end the edit instead.
     endEdit(g, true);
+    hideTip(g);
     g.scrollX = x;
     g.scrollY = y;
     if (GetWindowLongW(g.hwnd, GWL_STYLE) & WS_HSCROLL) SetScrollPos(g.hwnd, SB_HORZ, x, TRUE);
@@ -410,6 +436,16 @@ void frameSolid(HDC dc, const RECT& rc, COLORREF colour) {
     fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, colour);
 }
 
+// A mark: a right triangle filling the top-right corner of `inner`, its legs
+// along the top and right edges, drawn a pixel row at a time.
+void drawMark(HDC dc, const RECT& inner, COLORREF colour) {
+    int size =
+        std::min({kMarkSize, static_cast<int>(inner.right - inner.left), static_cast<int>(inner.bottom - inner.top)});
+    for (int i = 0; i < size; ++i) {
+        fillSolid(dc, {inner.right - size + i, inner.top + i, inner.right, inner.top + i + 1}, colour);
+    }
+}
+
 void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
     bool fixed = !isEditableCell(row, column);
     bool editing = g.editor && g.editCell.row == row && g.editCell.column == column;
@@ -439,6 +475,8 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
     if (row == g.focus.row && column == g.focus.column) {
         frameSolid(dc, inner, p.frameInTextColour ? foreground : kFocusFrameColour);
     }
+    // Over the focus frame, so that a marked focus cell shows its whole mark.
+    if (g.marks[row][column]) drawMark(dc, inner, p.frameInTextColour ? foreground : p.mark);
 }
 
 void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cells, const RECT& clip) {
@@ -621,6 +659,146 @@ void copySelection(GridInfo& g) {
     CloseClipboard();
 }
 
+// ---- Tooltip ------------------------------------------------------------------
+// One tracking tooltip (TTF_TRACK | TTF_ABSOLUTE) that the grid shows, moves
+// and hides itself; the grid times the mouse's rest with TrackMouseEvent.
+// A tooltip fed through TTM_RELAYEVENT would time and place itself, but it
+// knows one rectangle per tool: 92 tools to keep in step with scrolling and
+// column widths, and a text that does not change from one cell to the next
+// without the pointer leaving the tool. Tracking works the same from
+// comctl32 5.8 (XP without a manifest) to 6 and under Wine, and the keyboard
+// needs it anyway: a tooltip that no mouse asked for can only be tracked.
+// The skinning library leaves tooltips alone: it themes only top-level
+// windows with a caption, and a tooltip has none.
+
+constexpr UINT_PTR kTipToolId = 1;
+constexpr UINT_PTR kMarkTipTimer = 1;
+constexpr int kTipMaxWidth = 480;      // pixels at 96 dpi; longer lines wrap
+constexpr int kTipBelowPointer = 20;   // as comctl32 places its own tooltips
+constexpr size_t kTipTitleLimit = 99;  // TTM_SETTITLE takes no more on Windows 2000 and XP
+
+TOOLINFOW tipTool(const GridInfo& g, const wchar_t* text) {
+    TOOLINFOW ti{};
+    // The size that comctl32 5.8 knows: without a manifest XP loads that
+    // version, which refuses the larger TOOLINFOW of newer headers.
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    // Transparent: a tooltip under the pointer lets the mouse through to the grid.
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+    ti.hwnd = g.hwnd;
+    ti.uId = kTipToolId;
+    ti.lpszText = const_cast<wchar_t*>(text);
+    return ti;
+}
+
+bool makeTip(GridInfo& g) {
+    if (g.tip) return true;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};  // the tooltip class among them
+    InitCommonControlsEx(&icc);
+    // A popup owned by the grid's top-level window (an owner is never a
+    // child), so the grid destroys it itself.
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g.hwnd, nullptr,
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(g.hwnd, GWLP_HINSTANCE)), nullptr);
+    if (!tip) return false;
+    TOOLINFOW ti = tipTool(g, L"");
+    if (!SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti))) {
+        DestroyWindow(tip);
+        return false;
+    }
+    // The font that shows Chinese whatever the locale; the title takes it in bold.
+    SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    // A maximum width also makes the tooltip break its text at each "\n".
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(kTipMaxWidth, dpi, 96));
+    g.tip = tip;
+    return true;
+}
+
+struct TipTexts {
+    std::wstring title;
+    std::wstring text;
+};
+
+// The note's first line as the title, the rest as the text; a note of one
+// line is the text alone (a tooltip with an empty text does not show).
+TipTexts splitNote(const std::wstring& note) {
+    size_t end = note.find(L'\n');
+    if (end == std::wstring::npos) return {L"", note};
+    std::wstring title = note.substr(0, end);
+    if (!title.empty() && title.back() == L'\r') title.pop_back();
+    std::wstring text = note.substr(end + 1);
+    if (text.find_first_not_of(L"\r\n") == std::wstring::npos) return {L"", title};
+    // A title cut short would lose words: then the whole note is the text.
+    if (title.size() > kTipTitleLimit) return {L"", note};
+    return {title, text};
+}
+
+bool hideTip(GridInfo& g) {
+    KillTimer(g.hwnd, kMarkTipTimer);
+    if (g.tipMode == TipMode::hidden) return false;
+    TOOLINFOW ti = tipTool(g, nullptr);
+    SendMessageW(g.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    g.tipMode = TipMode::hidden;
+    g.tipCell = kNoCell;
+    return true;
+}
+
+// Shows `cell`'s note with its top-left corner at `screen`; hides the
+// tooltip when the cell has no note.
+void showTip(GridInfo& g, GridCell cell, TipMode mode, POINT screen) {
+    const std::string& note = g.notes[cell.row][cell.column];
+    if (note.empty() || !makeTip(g)) {
+        hideTip(g);
+        return;
+    }
+    TipTexts texts;
+    try {
+        texts = splitNote(widenGbk(note));
+    } catch (const std::bad_alloc&) {
+        hideTip(g);
+        return;
+    }
+    // The title first: the new text makes the tooltip measure itself again.
+    SendMessageW(g.tip, TTM_SETTITLEW, TTI_NONE, reinterpret_cast<LPARAM>(texts.title.c_str()));
+    // Wine draws an empty title as a blank line and removes it only for a
+    // null one, which Windows may refuse: the empty one first, then null.
+    if (texts.title.empty()) SendMessageW(g.tip, TTM_SETTITLEW, TTI_NONE, 0);
+    TOOLINFOW ti = tipTool(g, texts.text.c_str());
+    SendMessageW(g.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(g.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
+    SendMessageW(g.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    g.tipMode = mode;
+    g.tipCell = cell;
+    g.tipAt = screen;
+}
+
+POINT toScreen(const GridInfo& g, POINT client) {
+    MapWindowPoints(g.hwnd, nullptr, &client, 1);
+    return client;
+}
+
+void showMouseTip(GridInfo& g, GridCell cell, POINT client) {
+    showTip(g, cell, TipMode::mouse, toScreen(g, {client.x, client.y + kTipBelowPointer}));
+}
+
+void showKeyboardTip(GridInfo& g) {
+    KillTimer(g.hwnd, kMarkTipTimer);
+    RECT rc = cellRect(g, g.focus.row, g.focus.column);
+    showTip(g, g.focus, TipMode::keyboard, toScreen(g, {rc.left, rc.bottom}));
+}
+
+// The focus cell moved by key: a mark there shows its note after a pause,
+// long enough that running over marked cells with an arrow key shows none.
+void scheduleMarkTip(GridInfo& g) {
+    KillTimer(g.hwnd, kMarkTipTimer);
+    const GridCell f = g.focus;
+    if (g.marks[f.row][f.column] && !g.notes[f.row][f.column].empty()) {
+        SetTimer(g.hwnd, kMarkTipTimer, GetDoubleClickTime(), nullptr);
+    }
+}
+
 // ---- In-place editor --------------------------------------------------------
 
 RECT editorRect(const GridInfo& g) {
@@ -758,6 +936,11 @@ void onDestroy(GridInfo& g) {
     // The editor goes with us; what it holds is dropped, not committed.
     g.editor = nullptr;
     g.drag = DragMode::none;
+    // Owned by the top-level window, the tooltip would outlive us.
+    KillTimer(g.hwnd, kMarkTipTimer);
+    if (g.tip) DestroyWindow(g.tip);
+    g.tip = nullptr;
+    g.tipMode = TipMode::hidden;
     // Readers may hold the accessible objects for longer than the window lives.
     gridAccessibleDisconnect(g.accessible);
 }
@@ -806,12 +989,24 @@ LRESULT onSetCellNote(GridInfo& g, int row, int column, const char* note) {
         return FALSE;
     }
     notifyCell(g, EVENT_OBJECT_DESCRIPTIONCHANGE, row, column);
+    if (g.tipMode != TipMode::hidden && g.tipCell.row == row && g.tipCell.column == column) {
+        showTip(g, g.tipCell, g.tipMode, g.tipAt);  // anew, where it stands
+    }
+    return TRUE;
+}
+
+LRESULT onSetCellMark(GridInfo& g, int row, int column, bool marked) {
+    if (!isCell(row, column)) return FALSE;
+    if (g.marks[row][column] == marked) return TRUE;
+    g.marks[row][column] = marked;
+    repaintCellNow(g, row, column);
     return TRUE;
 }
 
 LRESULT onSetColumnWidth(GridInfo& g, int column, int width) {
     if (column < 0 || column > kLastColumn || width < 0) return FALSE;
     g.widths[column] = width;
+    hideTip(g);
     updateScrollBars(g);
     placeEditor(g);
     InvalidateRect(g.hwnd, nullptr, FALSE);
@@ -866,6 +1061,7 @@ LRESULT onGetText(const GridInfo& g, size_t capacity, wchar_t* buffer) {
 }
 
 void onSize(GridInfo& g) {
+    hideTip(g);
     updateScrollBars(g);
     placeEditor(g);
     InvalidateRect(g.hwnd, nullptr, FALSE);
@@ -882,7 +1078,35 @@ void onScroll(GridInfo& g, int bar, int code) {
     }
 }
 
+// The pointer moved: once it rests, the cell under it shows its note, and
+// while a note shows, the note follows the pointer from cell to cell.
+void trackPointer(GridInfo& g, int x, int y) {
+    // Windows send a move without one when a window appears or goes under
+    // the pointer (the tooltip itself, say): that is no move of the user's.
+    if (x == g.lastPointer.x && y == g.lastPointer.y) return;
+    g.lastPointer = {x, y};
+    GridCell cell{rowAt(g, y), columnAt(g, x)};
+    if (!isCell(cell.row, cell.column)) cell = kNoCell;
+    bool newCell = cell.row != g.hoverCell.row || cell.column != g.hoverCell.column;
+    g.hoverCell = cell;
+    if (g.drag != DragMode::none) return;
+    if (newCell && g.tipMode == TipMode::mouse) {
+        if (cell.row >= 0 && !g.notes[cell.row][cell.column].empty()) {
+            showMouseTip(g, cell, {x, y});
+        } else {
+            hideTip(g);
+        }
+    }
+    if (!g.trackingLeave || (newCell && g.tipMode != TipMode::mouse)) {
+        // A new hover time for each cell: resting counts from entering it.
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, g.hwnd, GetDoubleClickTime()};
+        if (newCell && g.tipMode != TipMode::mouse) tme.dwFlags |= TME_HOVER;
+        g.trackingLeave = TrackMouseEvent(&tme) != FALSE;
+    }
+}
+
 void onLButtonDown(GridInfo& g, int x, int y, UINT keys) {
+    hideTip(g);
     // Taking the focus also commits an edit that is running.
     if (GetFocus() != g.hwnd) SetFocus(g.hwnd);
     endEdit(g, true);
@@ -920,6 +1144,7 @@ void onLButtonDown(GridInfo& g, int x, int y, UINT keys) {
 }
 
 void onMouseMove(GridInfo& g, int x, int y) {
+    trackPointer(g, x, y);
     if (g.drag == DragMode::none || GetCapture() != g.hwnd) return;
     switch (g.drag) {
         case DragMode::cells: setSelection(g, spanning(g.anchor, {dragRowAt(g, y), dragColumnAt(g, x)})); break;
@@ -935,6 +1160,24 @@ void onMouseMove(GridInfo& g, int x, int y) {
         }
         case DragMode::none: break;
     }
+}
+
+// The pointer rested on a cell for the tooltip's initial delay.
+void onMouseHover(GridInfo& g, int x, int y) {
+    GridCell cell{rowAt(g, y), columnAt(g, x)};
+    if (g.drag != DragMode::none || !isCell(cell.row, cell.column)) return;
+    // Resting on a cell without a note leaves a note asked for by key alone.
+    if (g.notes[cell.row][cell.column].empty()) return;
+    if (g.tipMode == TipMode::hidden || g.tipCell.row != cell.row || g.tipCell.column != cell.column) {
+        showMouseTip(g, cell, {x, y});
+    }
+}
+
+void onMouseLeave(GridInfo& g) {
+    g.trackingLeave = false;
+    g.hoverCell = kNoCell;
+    g.lastPointer = {-1, -1};
+    if (g.tipMode == TipMode::mouse) hideTip(g);
 }
 
 void onLButtonUp(GridInfo& g) {
@@ -956,7 +1199,17 @@ void onLButtonDblClk(GridInfo& g, int x, int y, UINT keys) {
     beginEdit(g, widenGbk(g.texts[row][column]));
 }
 
+bool isModifierKey(UINT key) {
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LSHIFT || key == VK_RSHIFT ||
+           key == VK_LCONTROL || key == VK_RCONTROL || key == VK_LMENU || key == VK_RMENU;
+}
+
 void onKeyDown(GridInfo& g, UINT key) {
+    if (key == VK_APPS) {
+        showKeyboardTip(g);
+        return;
+    }
+    if (!isModifierKey(key)) hideTip(g);
     GridCell f = g.focus;
     switch (key) {
         case VK_LEFT: moveFocusTo(g, {f.row, f.column - 1}); break;
@@ -969,6 +1222,38 @@ void onKeyDown(GridInfo& g, UINT key) {
         case VK_F2: beginEdit(g, widenGbk(g.texts[f.row][f.column])); break;
         default: break;
     }
+    if (g.focus.row != f.row || g.focus.column != f.column) scheduleMarkTip(g);
+}
+
+// F10 is a system key. DefWindowProc would make Shift+F10 a WM_CONTEXTMENU
+// and, under Wine, its release the menu key as well, which takes the
+// keyboard into the system menu: the grid answers both itself.
+bool onSysKey(GridInfo& g, UINT msg, UINT key) {
+    if (key != VK_F10) return false;
+    if (msg == WM_SYSKEYDOWN) {
+        if (!shiftHeld()) return false;
+        g.swallowF10Up = true;
+        showKeyboardTip(g);
+        return true;
+    }
+    bool swallow = g.swallowF10Up;
+    g.swallowF10Up = false;
+    return swallow;
+}
+
+// Shift+F10 or the context-menu key, as the system reports them (lParam -1),
+// shows the focus cell's note; a right click is the parent's to answer.
+LRESULT onContextMenu(GridInfo& g, WPARAM wParam, LPARAM lParam) {
+    if (lParam != -1) return DefWindowProcW(g.hwnd, WM_CONTEXTMENU, wParam, lParam);
+    showKeyboardTip(g);
+    return 0;
+}
+
+void onTimer(GridInfo& g, UINT_PTR id) {
+    if (id != kMarkTipTimer) return;
+    KillTimer(g.hwnd, kMarkTipTimer);
+    const GridCell f = g.focus;
+    if (GetFocus() == g.hwnd && !g.editor && g.marks[f.row][f.column]) showKeyboardTip(g);
 }
 
 constexpr wchar_t kCtrlA = 0x01;
@@ -1001,6 +1286,11 @@ LRESULT onCtlColorEdit(const GridInfo& g, HDC dc) {
     SetBkColor(dc, g.palette.cell);
     if (g.palette.frameInTextColour) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+void onKillFocus(GridInfo& g) {
+    KillTimer(g.hwnd, kMarkTipTimer);
+    if (g.tipMode == TipMode::keyboard) hideTip(g);
 }
 
 void onSetFocus(const GridInfo& g) {
@@ -1063,13 +1353,24 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDOWN: onLButtonDown(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
         case WM_LBUTTONDBLCLK: onLButtonDblClk(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
         case WM_MOUSEMOVE: onMouseMove(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_MOUSEHOVER: onMouseHover(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_MOUSELEAVE: onMouseLeave(*g); return 0;
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: hideTip(*g); return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case WM_CONTEXTMENU: return onContextMenu(*g, wParam, lParam);
+        case WM_TIMER: onTimer(*g, wParam); return 0;
         case WM_LBUTTONUP: onLButtonUp(*g); return 0;
         case WM_CAPTURECHANGED: g->drag = DragMode::none; return 0;
         case WM_KEYDOWN: onKeyDown(*g, static_cast<UINT>(wParam)); return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            if (onSysKey(*g, msg, static_cast<UINT>(wParam))) return 0;
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
         case WM_CHAR: onChar(*g, wParam, lParam); return 0;
         case WM_GETDLGCODE: return onGetDlgCode(reinterpret_cast<const MSG*>(lParam));
         case WM_CTLCOLOREDIT: return onCtlColorEdit(*g, reinterpret_cast<HDC>(wParam));
         case WM_SETFOCUS: onSetFocus(*g); return 0;
+        case WM_KILLFOCUS: onKillFocus(*g); return 0;
         case WM_SYSCOLORCHANGE:
         case WM_SETTINGCHANGE: onColoursChanged(*g); return 0;
         case WM_GETOBJECT: return onGetObject(*g, wParam, lParam);
@@ -1094,6 +1395,9 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case GRIDM_SETCELLNOTE:
             if (!pointerIsOurs()) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
+        case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
+        case GRIDM_HIDETIP: return hideTip(*g) ? TRUE : FALSE;
+        case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip);
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }

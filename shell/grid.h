@@ -36,7 +36,7 @@
 // Double-click, F2 or a printable character on the focus cell opens an
 // in-place EDIT; typing replaces the text with that character. The text is
 // stored back (as code page 936) when the editor loses the focus. Enter and
-// Esc are left to the main window's message loop.
+// Esc are left to the main window's message loop (Esc after GRIDM_HIDETIP).
 //
 // WM_GETTEXT / WM_GETTEXTLENGTH give the whole table as UTF-16: the 23 cells
 // of a row separated by tabs, rows separated by CRLF, no CRLF after row 3;
@@ -45,6 +45,33 @@
 // the result is the count copied. Another process reads the table by sending
 // WM_GETTEXT (GetWindowText does not ask a window of another process).
 // WM_SETTEXT is ignored (returns FALSE).
+//
+// Notes and marks. A cell may carry a note (GRIDM_SETCELLNOTE) and a mark
+// (GRIDM_SETCELLMARK), both cleared at creation. A marked cell shows a small
+// filled triangle in its top-right corner, red (in high contrast: the cell's
+// text colour); a grid without marks draws exactly as it would without them.
+// A note shows in a tooltip, a standard tooltips_class32 window that the grid
+// makes at its first show and destroys with itself:
+//   - its first line is the tooltip's title (bold, no icon), the lines after
+//     it the tooltip's text, broken at each "\n" and wrapped when too wide;
+//     a note of one line (or whose further lines are empty) is the text alone,
+//     with no title. "\r\n" counts as "\n".
+//       "\xD1\xF8\xC0\xCF\n1091.36"  -> title "养老", text "1091.36"
+//       "\xD1\xF8\xC0\xCF"            -> no title, text "养老"
+//   - the mouse: resting on a cell with a note for the tooltip's initial delay
+//     (the double-click time) shows it below the pointer; moving onto another
+//     cell shows that cell's note at once, or hides the tooltip over a cell
+//     without one; leaving the grid, a click or a key hides it.
+//   - the keyboard: Shift+F10, the context-menu key (VK_APPS) or
+//     WM_CONTEXTMENU with lParam -1 shows the focus cell's note at the cell's
+//     bottom-left corner. Moving the focus cell by key onto a marked cell
+//     shows its note after the double-click time. Any key but Shift, Ctrl and
+//     Alt, a click, or the grid losing the focus hides it.
+//   - Esc hides a tooltip that shows and does nothing else. Esc reaches the
+//     main window's message loop first, which asks GRIDM_HIDETIP before it
+//     treats Esc as its own.
+//   - a note that changes while it shows is shown anew (hidden when emptied);
+//     scrolling or a new column width hides it.
 //
 // Screen readers see the grid through WM_GETOBJECT as a table of 4 rows of
 // 23 cells (shell/grid_accessible.h): a cell's name is its text, its
@@ -105,9 +132,19 @@ enum : UINT {
     GRIDM_GETEDITOR,
     // wParam: cell; lParam: const char* GBK text, null = empty. The cell's
     // note: what a screen reader says of the cell besides its text (its
-    // accessible description). Empty at creation; the grid shows it nowhere.
-    // -> TRUE, the text copied; FALSE outside the grid. In-process.
+    // accessible description) and what its tooltip shows (see above). Empty
+    // at creation. -> TRUE, the text copied (a tooltip that shows it updated);
+    // FALSE outside the grid. In-process.
     GRIDM_SETCELLNOTE,
+    // wParam: cell; lParam: BOOL, the cell marked or not.
+    // -> TRUE, the cell repainted at once when its mark changed; FALSE outside
+    //    the grid (nothing changes).
+    GRIDM_SETCELLMARK,
+    // -> TRUE when a tooltip showed and is now hidden; FALSE when none showed.
+    GRIDM_HIDETIP,
+    // -> the tooltip window once the grid has made one (at its first show),
+    //    else null; IsWindowVisible says whether it shows.
+    GRIDM_GETTIP,
 };
 
 inline WPARAM gridCellParam(int row, int column) {
@@ -120,6 +157,14 @@ inline WPARAM gridCellParam(int row, int column) {
 bool gridSetCellText(HWND grid, int row, int column, const char* text);
 bool gridCellText(HWND grid, int row, int column, std::string& text);
 bool gridSetCellNote(HWND grid, int row, int column, const char* note);
+
+inline bool gridSetCellMark(HWND grid, int row, int column, bool marked) {
+    return SendMessageW(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), marked ? TRUE : FALSE) != FALSE;
+}
+
+inline bool gridHideTip(HWND grid) { return SendMessageW(grid, GRIDM_HIDETIP, 0, 0) != FALSE; }
+
+inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }
 
 inline bool gridSetColumnWidth(HWND grid, int column, int width) {
     return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), static_cast<LPARAM>(width)) != FALSE;

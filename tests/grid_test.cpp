@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +61,18 @@ std::wstring clipboardText() {
     return text;
 }
 
+// The title that the grid gave its tooltip last: Wine does not answer
+// TTM_GETTITLE, so a hook on the thread watches TTM_SETTITLEW go by.
+std::wstring gTipTitle;
+
+LRESULT CALLBACK watchTitles(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == TTM_SETTITLEW) {
+        gTipTitle = call->lParam ? reinterpret_cast<const wchar_t*>(call->lParam) : L"";
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class GridTest : public ::testing::Test {
 protected:
     // One top-level window for the whole suite: under Wine's X11 driver
@@ -81,9 +95,11 @@ protected:
         ShowWindow(host, SW_SHOW);
         SetForegroundWindow(host);
         pumpMessages();
+        titleHook = SetWindowsHookExW(WH_CALLWNDPROC, watchTitles, nullptr, GetCurrentThreadId());
     }
 
     static void TearDownTestSuite() {
+        if (titleHook) UnhookWindowsHookEx(titleHook);
         DestroyWindow(host);
         host = nullptr;
         pumpMessages();
@@ -164,12 +180,45 @@ protected:
         return r;
     }
 
+    // The pointer comes to rest on a cell: the real one is put there too, so
+    // that the system sees it over the grid and sends no WM_MOUSELEAVE.
+    void hover(GridCell cell) {
+        POINT p = cellCentre(cell);
+        POINT screen = p;
+        ClientToScreen(grid, &screen);
+        SetCursorPos(screen.x, screen.y);
+        mouse(WM_MOUSEMOVE, cell, 0);
+        SendMessageW(grid, WM_MOUSEHOVER, 0, MAKELPARAM(p.x, p.y));
+    }
+
+    bool tipShows() {
+        HWND tip = gridTip(grid);
+        return tip && IsWindowVisible(tip);
+    }
+
+    // What the tooltip shows: "title|text", or "hidden".
+    std::wstring tipShown() {
+        if (!tipShows()) return L"hidden";
+        return gTipTitle + L"|" + windowText(gridTip(grid));
+    }
+
+    // Whether the tooltip's top-left corner lies at `client` of the grid. The
+    // tooltip puts its frame around the point: a pixel or two is close enough.
+    bool tipAt(POINT client) {
+        ClientToScreen(grid, &client);
+        RECT rc{};
+        GetWindowRect(gridTip(grid), &rc);
+        return std::abs(rc.left - client.x) <= 2 && std::abs(rc.top - client.y) <= 2;
+    }
+
     static HWND host;
+    static HHOOK titleHook;
     HWND grid = nullptr;
     HWND button = nullptr;
 };
 
 HWND GridTest::host = nullptr;
+HHOOK GridTest::titleHook = nullptr;
 
 // ---- The two operations ----------------------------------------------------
 
@@ -610,6 +659,211 @@ TEST_F(GridTest, SurvivesMessagesInAnyOrder) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// ---- Notes in a tooltip -------------------------------------------------------
+
+const char kNote21[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5 \xB5\xA5\xCE\xBB\xBD\xBB";  // 养老保险 单位交
+const char kNote22[] = "\xD1\xF8\xC0\xCF\n545.68";                                   // 养老\n545.68
+
+TEST_F(GridTest, ANoteShowsItsFirstLineAsTheTitle) {
+    setSpacerWidths();
+    struct Case {
+        const char* name;
+        const char* note;  // GBK
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"one line: the text alone", kNote21, L"|养老保险 单位交"},
+        {"heading and figure", kNote22, L"养老|545.68"},
+        {"three lines, CRLF too", "\xD1\xF8\xC0\xCF\r\nx \xA1\xC1 0.16\ny", L"养老|x × 0.16\ny"},
+        {"further lines empty", "\xD1\xF8\xC0\xCF\n\r\n", L"|养老"},
+        {"no prefix characters", "a&b\n&c", L"a&b|&c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gridSetCellNote(grid, 2, 4, c.note));
+        hover({2, 4});
+        EXPECT_EQ(tipShown(), c.shown);
+        SendMessageW(grid, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+TEST_F(GridTest, TheTooltipFollowsThePointerFromCellToCell) {
+    setSpacerWidths();
+    gridSetCellNote(grid, 2, 1, kNote21);
+    gridSetCellNote(grid, 2, 2, kNote22);
+    EXPECT_EQ(gridTip(grid), nullptr) << "made before anything showed";
+
+    mouse(WM_MOUSEMOVE, {2, 1}, 0);
+    EXPECT_EQ(tipShown(), L"hidden") << "shown before the pointer rested";
+    hover({2, 1});
+    EXPECT_EQ(tipShown(), L"|养老保险 单位交");
+    POINT pointer = cellCentre({2, 1});
+    EXPECT_TRUE(tipAt({pointer.x, pointer.y + 20})) << "below the pointer";
+
+    mouse(WM_MOUSEMOVE, {2, 2}, 0);
+    EXPECT_EQ(tipShown(), L"养老|545.68") << "a shown note follows the pointer at once";
+    mouse(WM_MOUSEMOVE, {2, 3}, 0);
+    EXPECT_EQ(tipShown(), L"hidden") << "a cell without a note";
+    mouse(WM_MOUSEMOVE, {2, 2}, 0);
+    EXPECT_EQ(tipShown(), L"hidden") << "back on a note: only after a rest";
+    hover({2, 2});
+    EXPECT_EQ(tipShown(), L"养老|545.68");
+
+    // A note that changes while it shows.
+    gridSetCellNote(grid, 2, 2, kNote21);
+    EXPECT_EQ(tipShown(), L"|养老保险 单位交");
+    gridSetCellNote(grid, 2, 1, kNote22);
+    EXPECT_EQ(tipShown(), L"|养老保险 单位交") << "another cell's note changed";
+    gridSetCellNote(grid, 2, 2, "");
+    EXPECT_EQ(tipShown(), L"hidden");
+
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+    };
+    const Case hiders[] = {
+        {"leaving the grid", WM_MOUSELEAVE, 0},        {"a click", WM_LBUTTONDOWN, MK_LBUTTON},
+        {"a right click", WM_RBUTTONDOWN, MK_RBUTTON}, {"a key", WM_KEYDOWN, VK_F2},
+        {"scrolling", WM_HSCROLL, SB_LINEDOWN},
+    };
+    for (const Case& c : hiders) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(grid, WM_MOUSELEAVE, 0, 0);
+        gridSetColumnWidth(grid, 22, 120);  // room to scroll
+        hover({2, 1});
+        ASSERT_EQ(tipShown(), L"养老|545.68");
+        mouse(c.msg, {2, 1}, c.wParam);
+        EXPECT_EQ(tipShown(), L"hidden");
+        mouse(WM_LBUTTONUP, {2, 1}, 0);
+        if (gridEditor(grid)) SetFocus(grid);
+        gridSetColumnWidth(grid, 22, 60);
+    }
+
+    hover({2, 1});
+    HWND tip = gridTip(grid);
+    ASSERT_TRUE(IsWindow(tip));
+    DestroyWindow(grid);
+    EXPECT_FALSE(IsWindow(tip)) << "the tooltip outlived its grid";
+}
+
+TEST_F(GridTest, KeysShowTheFocusCellsNoteAtTheCell) {
+    setSpacerWidths();
+    gridSetCellNote(grid, 2, 1, kNote21);
+    gridSetCellNote(grid, 2, 2, kNote22);
+    BYTE keys[256];
+    ASSERT_TRUE(GetKeyboardState(keys));
+    auto shift = [&](bool held) {
+        BYTE state[256];
+        std::copy(keys, keys + 256, state);
+        state[VK_SHIFT] = held ? 0x80 : 0;
+        SetKeyboardState(state);
+    };
+    struct Shower {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool shift;
+    };
+    const Shower showers[] = {
+        {"WM_CONTEXTMENU from the keyboard", WM_CONTEXTMENU, 0, -1, false},
+        {"the context-menu key", WM_KEYDOWN, VK_APPS, 0, false},
+        {"Shift+F10", WM_SYSKEYDOWN, VK_F10, 0, true},
+    };
+    for (const Shower& s : showers) {
+        SCOPED_TRACE(s.what);
+        click({2, 2});
+        shift(s.shift);
+        EXPECT_EQ(SendMessageW(grid, s.msg, s.wParam, s.lParam), 0);
+        if (s.shift) {
+            EXPECT_EQ(SendMessageW(grid, WM_SYSKEYUP, VK_F10, 0), 0) << "the release is the grid's too";
+        }
+        shift(false);
+        EXPECT_EQ(tipShown(), L"养老|545.68");
+        EXPECT_TRUE(tipAt({gridColumnWidth(grid, 0) + gridColumnWidth(grid, 1), 3 * kRowHeight}))
+            << "at the cell's bottom-left corner";
+    }
+    SetKeyboardState(keys);
+
+    click({2, 3});
+    SendMessageW(grid, WM_CONTEXTMENU, 0, -1);
+    EXPECT_EQ(tipShown(), L"hidden") << "a cell without a note";
+    POINT onCell = cellCentre({2, 2});
+    ClientToScreen(grid, &onCell);
+    SendMessageW(grid, WM_CONTEXTMENU, 0, MAKELPARAM(onCell.x, onCell.y));
+    EXPECT_EQ(tipShown(), L"hidden") << "a right click is the parent's";
+
+    enum class Hide { esc, arrow, click, focusLoss, mainWindowEsc };
+    struct Hider {
+        const char* what;
+        Hide how;
+        GridCell focus;  // afterwards
+    };
+    const Hider hiders[] = {
+        {"Esc", Hide::esc, {2, 1}},
+        {"an arrow key", Hide::arrow, {2, 2}},
+        {"a click", Hide::click, {3, 5}},
+        {"losing the focus", Hide::focusLoss, {2, 1}},
+        {"the main window's Esc", Hide::mainWindowEsc, {2, 1}},
+    };
+    for (const Hider& h : hiders) {
+        SCOPED_TRACE(h.what);
+        SetFocus(grid);
+        click({2, 1});
+        SendMessageW(grid, WM_KEYDOWN, VK_APPS, 0);
+        SendMessageW(grid, WM_KEYDOWN, VK_SHIFT, 0);
+        ASSERT_EQ(tipShown(), L"|养老保险 单位交") << "shown, and kept while Shift goes down";
+        switch (h.how) {
+            case Hide::esc: SendMessageW(grid, WM_KEYDOWN, VK_ESCAPE, 0); break;
+            case Hide::arrow: SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0); break;
+            case Hide::click: click({3, 5}); break;
+            case Hide::focusLoss: SetFocus(button); break;
+            case Hide::mainWindowEsc: EXPECT_TRUE(gridHideTip(grid)); break;
+        }
+        EXPECT_EQ(tipShown(), L"hidden");
+        EXPECT_FALSE(gridHideTip(grid)) << "nothing left to hide";
+        GridCell focus = gridFocusCell(grid);
+        EXPECT_EQ(focus.row, h.focus.row);
+        EXPECT_EQ(focus.column, h.focus.column);
+    }
+}
+
+TEST_F(GridTest, AKeyOntoAMarkedCellShowsItsNoteAfterAPause) {
+    setSpacerWidths();
+    gridSetCellNote(grid, 2, 2, kNote22);
+    gridSetCellNote(grid, 2, 4, kNote21);  // a note, but no mark
+    gridSetCellMark(grid, 2, 2, true);
+    gridSetCellMark(grid, 2, 5, true);  // a mark, but no note
+    auto pause = [] {
+        const DWORD end = GetTickCount() + GetDoubleClickTime() + 300;
+        while (GetTickCount() < end) {
+            pumpMessages();
+            Sleep(20);
+        }
+    };
+    click({2, 1});
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(tipShown(), L"hidden") << "shown before the pause";
+    pause();
+    EXPECT_EQ(tipShown(), L"养老|545.68");
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(tipShown(), L"hidden") << "the focus moved on";
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    pause();
+    EXPECT_EQ(tipShown(), L"hidden") << "a note without a mark";
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    pause();
+    EXPECT_EQ(tipShown(), L"hidden") << "a mark without a note";
+
+    // Run over a marked cell: no note shows once the focus has left it.
+    click({2, 1});
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    pause();
+    EXPECT_EQ(tipShown(), L"hidden");
+}
+
 // ---- Drawing ----------------------------------------------------------------
 
 // How many pixel columns inside the cell at (left, top) hold dark text.
@@ -638,6 +892,8 @@ std::vector<bool> inkMask(const Snapshot& s, int left, int top) {
     }
     return mask;
 }
+
+constexpr COLORREF kMarkRed = RGB(0xD0, 0x20, 0x20);
 
 std::string hex(COLORREF c) {
     char buf[16];
@@ -786,7 +1042,11 @@ TEST_F(GridTest, HighContrastDrawsInTheSystemColoursAndSwitchesBack) {
         {"focus frame on the selected cell", 250, 60, COLOR_HIGHLIGHTTEXT},
         {"vertical grid line", 59, 45, COLOR_WINDOWTEXT},
         {"beyond the last column", 1130, 10, COLOR_WINDOW},
+        {"a mark", 116, 61, COLOR_WINDOWTEXT},
+        {"a mark on the selected cell", 305, 62, COLOR_HIGHLIGHTTEXT},
     };
+    gridSetCellMark(grid, 2, 1, true);
+    gridSetCellMark(grid, 2, 5, true);
     {
         FakeHighContrast on(GetModuleHandleW(nullptr), true);
         ASSERT_TRUE(on.patched());
@@ -800,6 +1060,76 @@ TEST_F(GridTest, HighContrastDrawsInTheSystemColoursAndSwitchesBack) {
     const Snapshot after(grid);
     EXPECT_EQ(hex(after.at(270, 75)), hex(RGB(51, 153, 255))) << "selected cell, high contrast off";
     EXPECT_EQ(hex(after.at(59, 45)), hex(RGB(192, 192, 192))) << "grid line, high contrast off";
+    EXPECT_EQ(hex(after.at(116, 61)), hex(kMarkRed)) << "a mark, high contrast off";
+}
+
+TEST_F(GridTest, SetCellMarkOnlyInsideTheGrid) {
+    struct Case {
+        int row, column;
+        bool ok;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {3, 22, true}, {2, 1, true}, {4, 0, false}, {0, 23, false}, {-1, 2, false}, {2, 100000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cell (" + std::to_string(c.row) + "," + std::to_string(c.column) + ")");
+        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, true), c.ok);
+        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, false), c.ok);
+    }
+    EXPECT_FALSE(gridSetCellMark(nullptr, 2, 1, true));
+}
+
+// A mark is a red triangle in the cell's top-right corner, drawn at once,
+// and nothing else: unmarked, the grid is as it was to the pixel.
+TEST_F(GridTest, AMarkFillsTheTopRightCornerAndNothingElse) {
+    setSpacerWidths();
+    gridSetCellText(grid, 2, 5, "1091.36");
+    click({1, 1});
+    const Snapshot before(grid);
+    // Column 5 spans x 250..309; row 2 y 60..89; the grid lines are x 309 and y 89.
+    struct Case {
+        const char* what;
+        GridCell focus;
+    };
+    const Case cases[] = {{"plain cell", {1, 1}}, {"selected focus cell", {2, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(c.focus);
+        const Snapshot unmarked(grid);
+        pumpMessages();
+        ValidateRect(grid, nullptr);
+        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, true));
+        EXPECT_FALSE(GetUpdateRect(grid, nullptr, FALSE)) << "left to a later paint";
+        const std::vector<COLORREF> shown = onWindow(grid);
+        const Snapshot marked(grid);
+        for (int y = 0; y < marked.height(); ++y) {
+            for (int x = 0; x < marked.width(); ++x) {
+                // The triangle: rows 60..66, each from x = 302 + (y - 60) to 308.
+                const bool inMark = y >= 60 && y < 67 && x >= 302 + (y - 60) && x <= 308;
+                const COLORREF expected = inMark ? kMarkRed : unmarked.at(x, y);
+                if (marked.at(x, y) != expected) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << hex(marked.at(x, y)) << ", not "
+                                  << hex(expected);
+                    return;
+                }
+            }
+        }
+        EXPECT_EQ(hex(shown[60 * static_cast<size_t>(marked.width()) + 308]), hex(kMarkRed)) << "on the window";
+        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, false));
+        const Snapshot cleared(grid);
+        int differing = 0;
+        for (int y = 0; y < cleared.height(); ++y) {
+            for (int x = 0; x < cleared.width(); ++x) differing += cleared.at(x, y) != unmarked.at(x, y);
+        }
+        EXPECT_EQ(differing, 0) << "pixels left changed by a mark taken away";
+    }
+    click({1, 1});
+    const Snapshot after(grid);
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) differing += after.at(x, y) != before.at(x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

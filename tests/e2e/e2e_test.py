@@ -190,6 +190,16 @@ class Tarvesk:
                 return focus
             time.sleep(0.1)
 
+    def tip(self, expected):
+        """The text of the program's visible tooltip ("none" for none), waiting
+        a while for `expected`, as focus() does."""
+        deadline = time.monotonic() + 5 * SCALE
+        while True:
+            tip = self.probe("tip", 1)
+            if tip == expected or time.monotonic() > deadline:
+                return tip
+            time.sleep(0.1)
+
     def text(self):
         return self.probe("text").replace("\r\n", "\n") + "\n"
 
@@ -285,6 +295,23 @@ class EndToEnd(RunDirectoryTest):
         t.wait_visible()
         t.probe("double-click", "2", "5")
         self.assertEqual(t.focus("editor"), "editor")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+    def test_a_cells_note_shows_under_the_resting_pointer_and_by_shift_f10(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
+        t.wait_visible()
+        note = "养老保险 单位交 一档"  # the note of (2,1): what its headers say
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note, "the tooltip of a resting pointer")
+        t.probe("key", "esc")
+        self.assertEqual(t.tip("none"), "none", "Esc hides the note")
+        # Still running: the focus cell's note by keyboard, (1,1) -> (2,1).
+        t.probe("key", "down")
+        t.probe("key", "f10", "shift")
+        self.assertEqual(t.tip(note), note, "Shift+F10 after Esc")
+        t.probe("key", "esc")
+        self.assertEqual(t.tip("none"), "none")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 

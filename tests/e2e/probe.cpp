@@ -9,7 +9,13 @@
 //   probe click-button       a real mouse click in the middle of the refresh button
 //   probe double-click R C   a real double click in the middle of grid cell (R, C)
 //   probe type TEXT          types TEXT (UTF-8) as real key presses
-//   probe key NAME [shift]   presses enter, esc, tab or f1
+//   probe hover R C          moves the real mouse pointer to the middle of grid
+//                            cell (R, C), in two steps, as a hand does
+//   probe tip [SECONDS]      waits that long (default 0) for a visible tooltip
+//                            of Tarvesk's process and prints its text, or
+//                            prints "none" when there is none
+//   probe mark R C 0|1       marks or unmarks grid cell (R, C); prints the result
+//   probe key NAME [shift]   presses enter, esc, tab, f1, f10, apps, right or down
 //   probe focus              "grid", "button", "editor" or "other"
 //   probe pixel X Y          the colour on screen at client point (X, Y), "rrggbb"
 //   probe error-box [SECONDS] waits for an error box titled "Tarvesk", prints
@@ -173,6 +179,43 @@ POINT cellCentre(HWND grid, int row, int column) {
     return p;
 }
 
+// The visible tooltip windows of one process: what the user sees of a note.
+struct TipSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK findVisibleTip(HWND hwnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<TipSearch*>(lParam);
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process == search->process && lstrcmpiW(name, L"tooltips_class32") == 0 && IsWindowVisible(hwnd)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A tooltip answers WM_GETTEXT with the text it shows (its title aside).
+std::wstring tipText(HWND main, int seconds) {
+    TipSearch search = {0, nullptr};
+    GetWindowThreadProcessId(main, &search.process);
+    const DWORD limit = GetTickCount() + 1000 * seconds;
+    do {
+        search.found = nullptr;
+        EnumWindows(findVisibleTip, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            wchar_t text[4096] = {};
+            SendMessageW(search.found, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+            return text;
+        }
+        Sleep(50);
+    } while (GetTickCount() < limit);
+    return L"none";
+}
+
 void bringToFront(HWND main) {
     SetForegroundWindow(main);
     Sleep(100);
@@ -216,7 +259,8 @@ int errorBox(int seconds) {
 
 int usage() {
     std::fputs(
-        "usage: probe wait|geometry|text|click-button|double-click R C|type TEXT|key NAME [shift]|focus|"
+        "usage: probe wait|geometry|text|click-button|double-click R C|hover R C|tip [SECONDS]|mark R C 0|1|"
+        "type TEXT|key NAME [shift]|focus|"
         "pixel X Y|error-box [SECONDS]|attributes PATH|hold PATH SECONDS|refresh N|memory|serve\n",
         stderr);
     return 2;
@@ -293,16 +337,37 @@ static int runCommand(int argc, wchar_t** argv) {
     } else if (command == L"double-click" && argc == 4) {
         bringToFront(main);
         clickAt(cellCentre(children.grid, _wtoi(argv[2]), _wtoi(argv[3])), 2);
+    } else if (command == L"hover" && argc == 4) {
+        bringToFront(main);
+        // A step onto the grid, then onto the cell: a pointer that is already
+        // there by chance still makes a move.
+        POINT p = cellCentre(children.grid, _wtoi(argv[2]), _wtoi(argv[3]));
+        moveMouseTo({p.x + 5, p.y + 3});
+        moveMouseTo(p);
+    } else if (command == L"tip" && argc <= 3) {
+        const std::string text = toUtf8(tipText(main, argc == 3 ? _wtoi(argv[2]) : 0));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (command == L"mark" && argc == 5) {
+        // GRIDM_SETCELLMARK, numbered as shell/grid.h numbers it: it carries
+        // no pointer, so another process may send it.
+        const UINT setCellMark = WM_USER + 0x100 + 8;
+        std::printf("%ld\n",
+                    static_cast<long>(SendMessageW(children.grid, setCellMark,
+                                                   MAKEWPARAM(_wtoi(argv[2]), _wtoi(argv[3])), _wtoi(argv[4]))));
     } else if (command == L"type" && argc == 3) {
         bringToFront(main);
         typeText(argv[2]);
     } else if (command == L"key" && argc >= 3) {
         const std::wstring name = argv[2];
-        const WORD vk = name == L"enter" ? VK_RETURN
-                        : name == L"esc" ? VK_ESCAPE
-                        : name == L"tab" ? VK_TAB
-                        : name == L"f1"  ? VK_F1
-                                         : 0;
+        const WORD vk = name == L"enter"   ? VK_RETURN
+                        : name == L"esc"   ? VK_ESCAPE
+                        : name == L"tab"   ? VK_TAB
+                        : name == L"f1"    ? VK_F1
+                        : name == L"f10"   ? VK_F10
+                        : name == L"apps"  ? VK_APPS
+                        : name == L"right" ? VK_RIGHT
+                        : name == L"down"  ? VK_DOWN
+                                           : 0;
         if (!vk) return usage();
         bringToFront(main);
         pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
