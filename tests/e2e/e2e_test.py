@@ -301,7 +301,10 @@ class EndToEnd(RunDirectoryTest):
     def test_a_cells_note_shows_under_the_resting_pointer_and_by_shift_f10(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
         t.wait_visible()
-        note = "养老保险 单位交 一档"  # the note of (2,1): what its headers say
+        # The note of (2,1): its title is what the headers say, its text the
+        # amount's derivation.
+        note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
         t.probe("hover", 2, 1)
         self.assertEqual(t.tip(note), note, "the tooltip of a resting pointer")
         t.probe("key", "esc")
@@ -744,6 +747,32 @@ class Encodings(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
 
 
+class Notes(RunDirectoryTest):
+    def marks(self, t):
+        return sorted(tuple(map(int, line.split())) for line in t.probe("marks").splitlines() if line.strip())
+
+    def test_a_rate_that_is_no_number_marks_the_cells_it_feeds_until_the_file_is_mended(self):
+        text = EXAMPLE.read_bytes().decode("gbk")
+        t = self.run_tarvesk(text.replace("养老.单位=0.16", "养老.单位=abc", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)  # the pointer on a cell without a note: no tooltip over the corners
+        # Tier 1's employer pension amount, its employer subtotal and its total.
+        self.assertEqual(self.marks(t), [(2, 1), (2, 20), (2, 22)])
+        t.probe("hover", 2, 1)
+        note = ('[一档费率] 养老.单位 的值 "abc" 不是数：这个费率按 0 计。请写成小数，如 0.16。\n'
+                '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "abc" = 0\n'
+                "乘积 0，正好到分（金额按分四舍五入，半分进一）。")
+        self.assertEqual(t.tip(note), note, "the tooltip starts with the problem")
+        t.probe("hover", 0, 0)
+        for name, content in [("mended", EXAMPLE.read_bytes()), ("mended and saved as UTF-8", text.encode("utf-8"))]:
+            with self.subTest(name):
+                t.ini.write_bytes(content)
+                t.probe("refresh", 1)
+                self.assertEqual(self.marks(t), [], "a correct file shows no mark")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+
 READER = PROBE.parent / ("reader" + PROBE.suffix)
 ROLE_TABLE, ROLE_ROW, ROLE_COLUMNHEADER, ROLE_ROWHEADER, ROLE_CELL = 24, 28, 25, 26, 29
 STATE_READONLY, STATE_FOCUSABLE, STATE_SELECTABLE = 0x40, 0x100000, 0x200000
@@ -780,6 +809,7 @@ class Accessibility(RunDirectoryTest):
             self.assertEqual(roles, expected, "roles of row %d" % r)
         cases = [  # (line, what it must say)
             ("description 2 1 养老保险 单位交 一档", "the amount's insurance, column heading and tier"),
+            ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36', "then its derivation"),
             ("description 3 22 缴费合计 二档", "a sum's heading and tier"),
             ("description 0 1 ", "a header has no description"),
             ("state 0 1 %x" % STATE_READONLY, "a header is read-only"),

@@ -17,6 +17,7 @@
 //   probe mark R C 0|1       marks or unmarks grid cell (R, C); prints the result
 //   probe key NAME [shift]   presses enter, esc, tab, f1, f10, apps, right or down
 //   probe focus              "grid", "button", "editor" or "other"
+//   probe marks              each grid cell that shows a mark, "R C" a line
 //   probe pixel X Y          the colour on screen at client point (X, Y), "rrggbb"
 //   probe error-box [SECONDS] waits for an error box titled "Tarvesk", prints
 //                            whether the main window was ever visible, then
@@ -371,6 +372,20 @@ static int runCommand(int argc, wchar_t** argv) {
         if (!vk) return usage();
         bringToFront(main);
         pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
+    } else if (command == L"marks") {
+        // Each cell whose top-right corner shows a mark's red, "R C" a line:
+        // the pixel one in from the corner of the cell inside its grid lines.
+        const HDC screen = GetDC(nullptr);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 23; ++column) {
+                const bool spacer = column == 3 || column == 8 || column == 12 || column == 15 || column == 19;
+                POINT at = {columnLeft(column) + (spacer ? kSpacerWidth : kDefaultColumnWidth) - 3,
+                            row * kRowHeight + 1};
+                ClientToScreen(children.grid, &at);
+                if (GetPixel(screen, at.x, at.y) == RGB(0xD0, 0x20, 0x20)) std::printf("%d %d\n", row, column);
+            }
+        }
+        ReleaseDC(nullptr, screen);
     } else if (command == L"pixel" && argc == 4) {
         // The colour on screen at a point of the main window's client area.
         POINT at = {_wtoi(argv[2]), _wtoi(argv[3])};
