@@ -3,11 +3,13 @@
 //   ConfigSource src{"C:\\Payroll\\Tarvesk.ini", readProfileWin32};
 //   ContributionConfig config;
 //   loadContributionConfig(config, src);    // 26 lookups, each reading the file anew
-//   fillContributionGrid(grid, config);     // 64 setCellText calls, in a fixed order
+//   ConfigReport report = analyseConfig(scanProfileFile(path));  // what the file says of them
+//   fillContributionGrid(grid, config, report);  // 64 texts in a fixed order, 36 notes, 36 marks
 //
 // Texts are code-page-936 bytes. An empty std::string is "no text": the two
-// mean the same wherever a text is read. Nothing here reports an error: a
-// missing file, section or key gives an empty base or a rate of 0.
+// mean the same wherever a text is read. The load reports no error: a
+// missing file, section or key gives an empty base or a rate of 0; the
+// report explains such a figure, and nothing ever stops the program.
 #pragma once
 
 #include <array>
