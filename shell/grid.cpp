@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32_fonts.h"
+#include "platform/win32_paths.h"
 #include "shell/gbk.h"
 #include "shell/grid_accessible.h"
 #include "skinlib/skinh_el.h"
@@ -690,10 +691,25 @@ TOOLINFOW tipTool(const GridInfo& g, const wchar_t* text) {
     return ti;
 }
 
+// comctl32 is loaded at the first tooltip, by its full path in the system
+// folder: imported, it would be mapped at every start, on the way to the first
+// visible window, for a tooltip that many runs never show.
+bool registerTooltipClass() {
+    static bool registered = false;
+    if (registered) return true;
+    const HMODULE comctl32 = LoadLibraryW((systemDirectory() + L"\\comctl32.dll").c_str());
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto init =
+        comctl32 ? reinterpret_cast<InitFunction>(GetProcAddress(comctl32, "InitCommonControlsEx")) : nullptr;
+    if (!init) return false;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};  // the tooltip class among them
+    registered = init(&icc) != FALSE;
+    return registered;
+}
+
 bool makeTip(GridInfo& g) {
     if (g.tip) return true;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};  // the tooltip class among them
-    InitCommonControlsEx(&icc);
+    if (!registerTooltipClass()) return false;
     // A popup owned by the grid's top-level window (an owner is never a
     // child), so the grid destroys it itself.
     HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
