@@ -700,7 +700,9 @@ bool registerTooltipClass() {
     const HMODULE comctl32 = LoadLibraryW((systemDirectory() + L"\\comctl32.dll").c_str());
     using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
     const auto init =
-        comctl32 ? reinterpret_cast<InitFunction>(GetProcAddress(comctl32, "InitCommonControlsEx")) : nullptr;
+        comctl32
+            ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(comctl32, "InitCommonControlsEx")))
+            : nullptr;
     if (!init) return false;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};  // the tooltip class among them
     registered = init(&icc) != FALSE;
@@ -1412,7 +1414,6 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!pointerIsOurs()) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
-        case GRIDM_HIDETIP: return hideTip(*g) ? TRUE : FALSE;
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip);
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

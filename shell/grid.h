@@ -36,7 +36,7 @@
 // Double-click, F2 or a printable character on the focus cell opens an
 // in-place EDIT; typing replaces the text with that character. The text is
 // stored back (as code page 936) when the editor loses the focus. Enter and
-// Esc are left to the main window's message loop (Esc after GRIDM_HIDETIP).
+// Esc are left to the main window's message loop.
 //
 // WM_GETTEXT / WM_GETTEXTLENGTH give the whole table as UTF-16: the 23 cells
 // of a row separated by tabs, rows separated by CRLF, no CRLF after row 3;
@@ -67,9 +67,6 @@
 //     bottom-left corner. Moving the focus cell by key onto a marked cell
 //     shows its note after the double-click time. Any key but Shift, Ctrl and
 //     Alt, a click, or the grid losing the focus hides it.
-//   - Esc hides a tooltip that shows and does nothing else. Esc reaches the
-//     main window's message loop first, which asks GRIDM_HIDETIP before it
-//     treats Esc as its own.
 //   - a note that changes while it shows is shown anew (hidden when emptied);
 //     scrolling or a new column width hides it.
 //
@@ -140,8 +137,6 @@ enum : UINT {
     // -> TRUE, the cell repainted at once when its mark changed; FALSE outside
     //    the grid (nothing changes).
     GRIDM_SETCELLMARK,
-    // -> TRUE when a tooltip showed and is now hidden; FALSE when none showed.
-    GRIDM_HIDETIP,
     // -> the tooltip window once the grid has made one (at its first show),
     //    else null; IsWindowVisible says whether it shows.
     GRIDM_GETTIP,
@@ -161,8 +156,6 @@ bool gridSetCellNote(HWND grid, int row, int column, const char* note);
 inline bool gridSetCellMark(HWND grid, int row, int column, bool marked) {
     return SendMessageW(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), marked ? TRUE : FALSE) != FALSE;
 }
-
-inline bool gridHideTip(HWND grid) { return SendMessageW(grid, GRIDM_HIDETIP, 0, 0) != FALSE; }
 
 inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }
 

@@ -288,8 +288,6 @@ bool routeMainWindowKey(HWND mainWindow, const MSG& msg) {
             return true;
         case VK_ESCAPE:
             if (shift) return false;
-            // A note showing in the grid's tooltip: Esc dismisses it and no more.
-            if (gridHideTip(w->controls[kGridIndex])) return true;
             SendMessageW(mainWindow, WM_CLOSE, 0, 0);
             return true;
         case VK_TAB:

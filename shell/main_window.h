@@ -34,8 +34,8 @@ HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers);
 
 // The keys that the main window sees before the control with the focus,
 // never with Ctrl or Alt held: Enter moves the focus to the next control;
-// Esc hides the grid's tooltip if one shows (GRIDM_HIDETIP), else closes the
-// window (also during an edit); Tab moves to the next control
+// Esc closes the window (also during an edit, and while the grid's tooltip
+// shows); Tab moves to the next control
 // unless the grid has the focus, Shift+Tab to the previous one; F1 does
 // nothing. True when the key was taken.
 bool routeMainWindowKey(HWND mainWindow, const MSG& msg);

@@ -794,7 +794,7 @@ TEST_F(GridTest, KeysShowTheFocusCellsNoteAtTheCell) {
     SendMessageW(grid, WM_CONTEXTMENU, 0, MAKELPARAM(onCell.x, onCell.y));
     EXPECT_EQ(tipShown(), L"hidden") << "a right click is the parent's";
 
-    enum class Hide { esc, arrow, click, focusLoss, mainWindowEsc };
+    enum class Hide { esc, arrow, click, focusLoss };
     struct Hider {
         const char* what;
         Hide how;
@@ -805,7 +805,6 @@ TEST_F(GridTest, KeysShowTheFocusCellsNoteAtTheCell) {
         {"an arrow key", Hide::arrow, {2, 2}},
         {"a click", Hide::click, {3, 5}},
         {"losing the focus", Hide::focusLoss, {2, 1}},
-        {"the main window's Esc", Hide::mainWindowEsc, {2, 1}},
     };
     for (const Hider& h : hiders) {
         SCOPED_TRACE(h.what);
@@ -819,10 +818,8 @@ TEST_F(GridTest, KeysShowTheFocusCellsNoteAtTheCell) {
             case Hide::arrow: SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0); break;
             case Hide::click: click({3, 5}); break;
             case Hide::focusLoss: SetFocus(button); break;
-            case Hide::mainWindowEsc: EXPECT_TRUE(gridHideTip(grid)); break;
         }
         EXPECT_EQ(tipShown(), L"hidden");
-        EXPECT_FALSE(gridHideTip(grid)) << "nothing left to hide";
         GridCell focus = gridFocusCell(grid);
         EXPECT_EQ(focus.row, h.focus.row);
         EXPECT_EQ(focus.column, h.focus.column);

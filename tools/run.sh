@@ -33,6 +33,8 @@ cd "$RUN"
 # A virtual desktop gives the window a real frame and caption; the probe
 # looks into it.
 export TARVESK_DESKTOP=Tarvesk
+# The pointer in a corner: resting on the window, it would show a cell's note.
+xdotool mousemove 0 0
 wine explorer /desktop=Tarvesk,1280x800 Tarvesk.exe >/dev/null 2>&1 &
 desktop=$!
 wine "$PROBE" wait $((60 * ${TARVESK_TIMEOUT_SCALE:-1})) >/dev/null

@@ -146,6 +146,9 @@ class Tarvesk:
         self.process = None
 
     def start(self, cwd=None, env=None):
+        # The pointer where no window opens: resting on the new window it would
+        # show a cell's note (and load comctl32) at a moment no test chose.
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
         self.process = subprocess.Popen(["wine", str(self.dir / "Tarvesk.exe")], cwd=cwd or self.dir,
                                         env=dict(os.environ, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -307,16 +310,13 @@ class EndToEnd(RunDirectoryTest):
                 "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
         t.probe("hover", 2, 1)
         self.assertEqual(t.tip(note), note, "the tooltip of a resting pointer")
-        t.probe("key", "esc")
-        self.assertEqual(t.tip("none"), "none", "Esc hides the note")
-        # Still running: the focus cell's note by keyboard, (1,1) -> (2,1).
+        # A key hides it; this one moves the focus cell (1,1) -> (2,1).
         t.probe("key", "down")
+        self.assertEqual(t.tip("none"), "none", "a key hides the note")
         t.probe("key", "f10", "shift")
-        self.assertEqual(t.tip(note), note, "Shift+F10 after Esc")
+        self.assertEqual(t.tip(note), note, "Shift+F10 shows the focus cell's note")
         t.probe("key", "esc")
-        self.assertEqual(t.tip("none"), "none")
-        t.probe("key", "esc")
-        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual(t.exit_code(), 0, "Esc closes the window, a note showing or not")
 
     def test_writes_no_file_and_leaves_the_ini_untouched(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes())
