@@ -1332,7 +1332,7 @@ LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
     if (!g.accessible) g.accessible = createGridAccessible(g.hwnd);
     if (!g.accessible) return 0;
     // flags go through as they came: Wine sends 0xFFFFFFFF and needs it back.
-    return LresultFromObject(IID_IAccessible, flags, g.accessible);
+    return gridAccessibleResult(g.accessible, flags);
 }
 
 // Calls of the functions in grid.h that are under way: while one is, a

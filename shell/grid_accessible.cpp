@@ -2,7 +2,43 @@
 
 #include <new>
 
+#include "platform/win32_paths.h"
+
 namespace {
+
+// oleacc, ole32 and oleaut32 are loaded at the first WM_GETOBJECT, by their
+// full paths in the system folder: imported, they would be mapped at every
+// start, on the way to the first visible window, for a screen reader that
+// most runs never have. Loaded once, never unloaded.
+struct OleFunctions {
+    decltype(&LresultFromObject) lresultFromObject;
+    decltype(&AccessibleObjectFromWindow) accessibleObjectFromWindow;
+    decltype(&CoDisconnectObject) coDisconnectObject;
+    decltype(&SysAllocStringLen) sysAllocStringLen;
+};
+
+template <typename Function>
+bool bind(const wchar_t* library, const char* name, Function& function) {
+    const HMODULE module = LoadLibraryW((systemDirectory() + L"\\" + library).c_str());
+    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    return function != nullptr;
+}
+
+// Null when one of them is missing; asked again next time.
+const OleFunctions* ole() {
+    static OleFunctions functions{};
+    static bool bound = false;
+    if (!bound) {
+        bound = bind(L"oleacc.dll", "LresultFromObject", functions.lresultFromObject) &&
+                bind(L"oleacc.dll", "AccessibleObjectFromWindow", functions.accessibleObjectFromWindow) &&
+                bind(L"ole32.dll", "CoDisconnectObject", functions.coDisconnectObject) &&
+                bind(L"oleaut32.dll", "SysAllocStringLen", functions.sysAllocStringLen);
+    }
+    return bound ? &functions : nullptr;
+}
+
+// What VariantInit does, without oleaut32 for it.
+void emptyVariant(VARIANT* v) { v->vt = VT_EMPTY; }
 
 enum class Level { table, row, cell };
 
@@ -41,7 +77,7 @@ bool validNode(const Node& n) {
 
 HRESULT stringResult(const std::wstring& text, BSTR* out) {
     if (text.empty()) return S_FALSE;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    *out = ole()->sysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -96,8 +132,8 @@ public:
         if (!connected()) return CO_E_OBJNOTCONNECTED;
         if (node_.level == Level::table) {
             // The window object around the client area, as the system gives it.
-            return AccessibleObjectFromWindow(link_->grid, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                              reinterpret_cast<void**>(parent));
+            return ole()->accessibleObjectFromWindow(link_->grid, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                                     reinterpret_cast<void**>(parent));
         }
         const Node up = node_.level == Level::row ? kTable : Node{Level::row, node_.row, -1};
         return newObject(up, parent);
@@ -127,7 +163,7 @@ public:
         if (HRESULT hr = cellFacts(child, n, facts); hr != S_OK) return hr;
         if (n.level != Level::cell) return S_FALSE;
         // Exactly the cell's text: an empty cell has an empty name, not none.
-        *name = SysAllocStringLen(facts.text.data(), static_cast<UINT>(facts.text.size()));
+        *name = ole()->sysAllocStringLen(facts.text.data(), static_cast<UINT>(facts.text.size()));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
 
@@ -150,7 +186,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
-        VariantInit(role);
+        emptyVariant(role);
         Node n;
         if (HRESULT hr = resolve(child, n); hr != S_OK) return hr;
         role->vt = VT_I4;
@@ -168,7 +204,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
-        VariantInit(state);
+        emptyVariant(state);
         Node n;
         GridCellFacts facts;
         if (HRESULT hr = cellFacts(child, n, facts); hr != S_OK) return hr;
@@ -211,7 +247,7 @@ public:
     // The focus cell, while the grid has the keyboard focus and it lies inside this object.
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
-        VariantInit(focus);
+        emptyVariant(focus);
         if (!connected()) return CO_E_OBJNOTCONNECTED;
         const GridCell f = gridFocusCell(link_->grid);
         GridCellFacts facts;
@@ -222,7 +258,7 @@ public:
     // One selected cell inside this object; a block of several has no single answer here.
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (!selection) return E_POINTER;
-        VariantInit(selection);
+        emptyVariant(selection);
         if (!connected()) return CO_E_OBJNOTCONNECTED;
         RECT block;
         if (!gridSelection(link_->grid, block) || block.left != block.right || block.top != block.bottom) {
@@ -254,7 +290,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
         if (!end) return E_POINTER;
-        VariantInit(end);
+        emptyVariant(end);
         Node from;
         if (HRESULT hr = resolve(start, from); hr != S_OK) return hr;
         Node to = from;
@@ -297,7 +333,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
         if (!hit) return E_POINTER;
-        VariantInit(hit);
+        emptyVariant(hit);
         if (!connected()) return CO_E_OBJNOTCONNECTED;
         RECT mine{};
         if (!nodeRect(node_, mine)) return CO_E_OBJNOTCONNECTED;
@@ -327,7 +363,7 @@ public:
     void cutOff() {
         AddRef();
         // Drops the stubs that hold remote readers' references.
-        CoDisconnectObject(static_cast<IAccessible*>(this), 0);
+        ole()->coDisconnectObject(static_cast<IAccessible*>(this), 0);
         Release();
     }
 
@@ -429,12 +465,17 @@ private:
 }  // namespace
 
 IAccessible* createGridAccessible(HWND grid) {
+    if (!ole()) return nullptr;  // every object below may count on ole()
     Link* link = new (std::nothrow) Link;
     if (!link) return nullptr;
     link->grid = grid;
     GridObject* table = new (std::nothrow) GridObject(link, kTable);
     releaseLink(link);  // the table holds it now, if there is one
     return table;
+}
+
+LRESULT gridAccessibleResult(IAccessible* table, WPARAM flags) {
+    return ole()->lresultFromObject(IID_IAccessible, flags, table);
 }
 
 void gridAccessibleDisconnect(IAccessible* table) {

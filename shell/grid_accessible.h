@@ -33,8 +33,12 @@
 inline LONG gridCellChildId(int row, int column) { return 1 + kGridRows + row * kGridColumns + column; }
 
 // The grid's client object, with one reference for the caller; null when
-// memory runs out.
+// memory runs out or the system's accessibility libraries cannot be loaded.
 IAccessible* createGridAccessible(HWND grid);
+
+// WM_GETOBJECT's answer for a table that createGridAccessible made (what
+// LresultFromObject gives); `flags` is the message's wParam, passed through.
+LRESULT gridAccessibleResult(IAccessible* table, WPARAM flags);
 
 // Cuts every object made for this table off from the grid (its rows and
 // cells too) and disconnects it from its remote readers.
