@@ -1,5 +1,6 @@
 // A whole load and table build from a typical Tarvesk.ini, against the floor:
-// reading the same file 26 times, since every lookup reads the file anew.
+// reading the same file 26 times, since every lookup reads the file anew; and
+// against the same reads finding every line end, the least that a lookup does.
 //
 //   bench_load [FILE]     (default: examples/Tarvesk.ini)
 //
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ size_t readWholeFile(const char* path) {
     return total;
 }
 
+// A read that also finds every line end: what any lookup must do at least,
+// since the key it looks for may sit on the last line.
+size_t readWholeFileFindingLines(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    char buffer[65536];
+    size_t lines = 0, n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        for (const char* p = buffer; (p = static_cast<const char*>(std::memchr(p, '\n', buffer + n - p))); ++p) ++lines;
+    }
+    std::fclose(f);
+    return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +77,9 @@ int main(int argc, char** argv) {
     const double floor = medianNanoseconds(iterations, [&] {
         for (int i = 0; i < 26; ++i) sink = sink + readWholeFile(path);
     });
+    const double lineEnds = medianNanoseconds(iterations, [&] {
+        for (int i = 0; i < 26; ++i) sink = sink + readWholeFileFindingLines(path);
+    });
     const double load = medianNanoseconds(iterations, [&] {
         ContributionConfig config;
         loadContributionConfig(config, source);
@@ -71,5 +90,8 @@ int main(int argc, char** argv) {
     std::printf("26 reads of the file      %12.0f ns  (median of %d rounds of %d)\n", floor, kRounds, iterations);
     std::printf("load + table build        %12.0f ns\n", load);
     std::printf("ratio load / 26 reads     %12.2f   (target <= 1.25)\n", load / floor);
+    std::printf("26 reads finding each line end %7.0f ns  (%.2f x the reads: no reader can do less)\n", lineEnds,
+                lineEnds / floor);
+    std::printf("ratio load / that floor   %12.2f\n", load / lineEnds);
     return 0;
 }
