@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -143,12 +144,12 @@ struct GridInfo {
     IAccessible* accessible = nullptr;  // made at the first WM_GETOBJECT
     HWND tip = nullptr;                 // the tooltip, made at its first show
     TipMode tipMode = TipMode::hidden;
-    GridCell tipCell = kNoCell;    // whose note the tooltip shows
-    POINT tipAt{};                 // and where, in screen coordinates
-    GridCell hoverCell = kNoCell;  // the cell under the pointer, as far as we know
-    POINT lastPointer{-1, -1};     // client coordinates of the last real move
-    bool trackingLeave = false;    // TrackMouseEvent will say when the pointer leaves
-    bool swallowF10Up = false;     // Shift+F10 went down here: its release is ours too
+    GridCell tipCell = kNoCell;             // whose note the tooltip shows
+    POINT tipAt{};                          // and where, in screen coordinates
+    GridCell hoverCell = kNoCell;           // the cell under the pointer, as far as we know
+    POINT lastPointer{LONG_MIN, LONG_MIN};  // on the screen, at the last real move (at creation: where it rests)
+    bool trackingLeave = false;             // TrackMouseEvent will say when the pointer leaves
+    bool swallowF10Up = false;              // Shift+F10 went down here: its release is ours too
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to
@@ -944,6 +945,7 @@ LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
 }
 
 LRESULT onCreate(GridInfo& g) {
+    GetCursorPos(&g.lastPointer);
     g.palette = choosePalette();
     createFonts(g);
     updateScrollBars(g);
@@ -1100,9 +1102,12 @@ void onScroll(GridInfo& g, int bar, int code) {
 // while a note shows, the note follows the pointer from cell to cell.
 void trackPointer(GridInfo& g, int x, int y) {
     // Windows send a move without one when a window appears or goes under
-    // the pointer (the tooltip itself, say): that is no move of the user's.
-    if (x == g.lastPointer.x && y == g.lastPointer.y) return;
-    g.lastPointer = {x, y};
+    // the pointer (the grid's own window as it first shows, the tooltip): that
+    // is no move of the user's, and a note must not pop up unasked.
+    POINT screen{x, y};
+    ClientToScreen(g.hwnd, &screen);
+    if (screen.x == g.lastPointer.x && screen.y == g.lastPointer.y) return;
+    g.lastPointer = screen;
     GridCell cell{rowAt(g, y), columnAt(g, x)};
     if (!isCell(cell.row, cell.column)) cell = kNoCell;
     bool newCell = cell.row != g.hoverCell.row || cell.column != g.hoverCell.column;
@@ -1194,7 +1199,7 @@ void onMouseHover(GridInfo& g, int x, int y) {
 void onMouseLeave(GridInfo& g) {
     g.trackingLeave = false;
     g.hoverCell = kNoCell;
-    g.lastPointer = {-1, -1};
+    g.lastPointer = {LONG_MIN, LONG_MIN};
     if (g.tipMode == TipMode::mouse) hideTip(g);
 }
 

@@ -61,7 +61,8 @@
 //   - the mouse: resting on a cell with a note for the tooltip's initial delay
 //     (the double-click time) shows it below the pointer; moving onto another
 //     cell shows that cell's note at once, or hides the tooltip over a cell
-//     without one; leaving the grid, a click or a key hides it.
+//     without one; leaving the grid, a click or a key hides it. A pointer
+//     that rests where the grid appears shows nothing until it moves.
 //   - the keyboard: Shift+F10, the context-menu key (VK_APPS) or
 //     WM_CONTEXTMENU with lParam -1 shows the focus cell's note at the cell's
 //     bottom-left corner. Moving the focus cell by key onto a marked cell

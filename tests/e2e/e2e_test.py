@@ -145,10 +145,11 @@ class Tarvesk:
             self.ini.write_bytes(ini_bytes)
         self.process = None
 
-    def start(self, cwd=None, env=None):
-        # The pointer where no window opens: resting on the new window it would
-        # show a cell's note (and load comctl32) at a moment no test chose.
-        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+    def start(self, cwd=None, env=None, park_pointer=True):
+        # The pointer where no window opens, so that no test depends on where
+        # an earlier one left it.
+        if park_pointer:
+            subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
         self.process = subprocess.Popen(["wine", str(self.dir / "Tarvesk.exe")], cwd=cwd or self.dir,
                                         env=dict(os.environ, **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -769,6 +770,24 @@ class Notes(RunDirectoryTest):
                 t.ini.write_bytes(content)
                 t.probe("refresh", 1)
                 self.assertEqual(self.marks(t), [], "a correct file shows no mark")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+    def test_a_pointer_resting_where_the_window_opens_shows_no_note_until_it_moves(self):
+        note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
+        t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
+        t.wait_visible()
+        t.probe("hover", 2, 1)  # the pointer now rests where the next window's (2,1) will be
+        self.assertEqual(t.tip(note), note, "a note shows for a pointer that moved there")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        t.start(park_pointer=False)
+        t.wait_visible()
+        time.sleep(2 * SCALE)  # well past the resting time of a note (the double-click time)
+        self.assertEqual(t.tip("none"), "none", "the window opened under a resting pointer")
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note, "a note shows once the pointer moves")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
