@@ -2,6 +2,7 @@
 // the reader's scan of the file says about each of the 26 lookups.
 #include "calc/calc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -253,10 +254,7 @@ private:
     // each such key answers for one missing key at most.
     const ScannedKey* keySpelledLike(const ScannedSection& section, const ConfigKey& k) {
         for (const ScannedKey& key : section.keys) {
-            if (isKeyOf(section.name, key.name) || !oneEditApart(key.name, k.key)) continue;
-            bool used = false;
-            for (const ScannedKey* u : hints_) used = used || u == &key;
-            if (used) continue;
+            if (isKeyOf(section.name, key.name) || !oneEditApart(key.name, k.key) || isHint(key)) continue;
             hints_.push_back(&key);
             return &key;
         }
@@ -298,10 +296,8 @@ private:
                 }
                 for (const ScannedKey& key : s.keys) {
                     if (!isKeyOf(s.name, key.name)) {
-                        if (isComment(key.name)) continue;
-                        bool hint = false;
-                        for (const ScannedKey* u : hints_) hint = hint || u == &key;
-                        if (!hint) add(false, key.line, {}, onLine(key.line) + kOwn + key.name + kStrayAfter);
+                        if (!isComment(key.name) && !isHint(key))
+                            add(false, key.line, {}, onLine(key.line) + kOwn + key.name + kStrayAfter);
                         continue;
                     }
                     const ScannedKey* firstOfName = firstKey(s, key.name.c_str());
@@ -314,6 +310,10 @@ private:
             }
         }
     }
+
+    // Whether a problem's advice already names this key (as a misspelling or
+    // a key in the wrong section).
+    bool isHint(const ScannedKey& key) const { return std::find(hints_.begin(), hints_.end(), &key) != hints_.end(); }
 
     const ProfileScan& scan_;
     ConfigReport report_;

@@ -358,7 +358,11 @@ std::string explanation(const TierCell& cell, const NoteContext& c, bool& marked
 
 const std::array<CellRef, kWrittenCellCount>& cellWriteOrder() { return kWriteOrder; }
 
-ContributionTable buildContributionTable(const ContributionConfig& config) {
+namespace {
+
+// The table's texts and headings; with a report, each tier cell's note also
+// explains its figure, and the cell is marked where a problem lies beneath.
+ContributionTable buildTable(const ContributionConfig& config, const ConfigReport* report) {
     const TierSettings* settings[2] = {&config.tier1, &config.tier2};
     const TierAmounts amounts[2] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
 
@@ -372,28 +376,23 @@ ContributionTable buildContributionTable(const ContributionConfig& config) {
             for (int tier = 0; tier < 2; ++tier) {
                 table.cells[2 + tier][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
                 table.notes[2 + tier][column] = headingWords(kBlocks[i], spec, tier);
+                if (!report) continue;
+                const NoteContext context{tier, *settings[tier], amounts[tier], *report};
+                bool marked = false;
+                table.notes[2 + tier][column] += explanation(spec.tiers, context, marked);
+                table.marks[2 + tier][column] = marked;
             }
         }
     }
     return table;
 }
 
+}  // namespace
+
+ContributionTable buildContributionTable(const ContributionConfig& config) { return buildTable(config, nullptr); }
+
 ContributionTable buildContributionTable(const ContributionConfig& config, const ConfigReport& report) {
-    ContributionTable table = buildContributionTable(config);
-    const TierSettings* settings[2] = {&config.tier1, &config.tier2};
-    const TierAmounts amounts[2] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
-    for (size_t i = 0; i < std::size(kBlocks); ++i) {
-        for (int c = 0; c < kBlocks[i].count; ++c) {
-            const int column = kBlockStarts[i] + c;
-            for (int tier = 0; tier < 2; ++tier) {
-                const NoteContext context{tier, *settings[tier], amounts[tier], report};
-                bool marked = false;
-                table.notes[2 + tier][column] += explanation(kBlocks[i].columns[c].tiers, context, marked);
-                table.marks[2 + tier][column] = marked;
-            }
-        }
-    }
-    return table;
+    return buildTable(config, &report);
 }
 
 void setSpacerColumnWidths(GridSink& grid) {
