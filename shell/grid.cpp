@@ -1104,8 +1104,7 @@ void trackPointer(GridInfo& g, int x, int y) {
     // Windows send a move without one when a window appears or goes under
     // the pointer (the grid's own window as it first shows, the tooltip): that
     // is no move of the user's, and a note must not pop up unasked.
-    POINT screen{x, y};
-    ClientToScreen(g.hwnd, &screen);
+    const POINT screen = toScreen(g, {x, y});
     if (screen.x == g.lastPointer.x && screen.y == g.lastPointer.y) return;
     g.lastPointer = screen;
     GridCell cell{rowAt(g, y), columnAt(g, x)};
