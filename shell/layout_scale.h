@@ -13,9 +13,9 @@
 // The scale starts at the display's DPI and is raised where the fonts need
 // more room (dpiToFit), and lowered where the window would not fit the screen
 // (largestDpiWithin), the fonts then shrinking with it:
-//   dpiToFit(96, 70, 60, 5) -> 123: the smallest scale at which a 60-pixel
-//                              box less 5 pixels holds 70 pixels (123 * 60 / 96
-//                              = 76.875, whole pixels 76, less 5 = 71)
+//   dpiToFit(96, 70, 60, 5) -> 122: the smallest scale at which a 60-pixel
+//                              box less 5 pixels holds 70 pixels (at 122 the
+//                              box has 76 whole pixels, the 5 become 6)
 //   largestDpiWithin(144, 1165, 1280) -> 105: 1165 * 105 / 96 = 1274 fits 1280
 #pragma once
 
