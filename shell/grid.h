@@ -4,7 +4,7 @@
 // A window class of our own with a fixed size of 4 rows x 23 columns. Row 0
 // and column 0 are fixed header cells; rows 1..3 x columns 1..22 are ordinary
 // cells that the user can select and edit in place. Rows are 30 pixels high,
-// columns start 60 pixels wide. Every cell holds a text of code-page-936
+// columns start 60 pixels wide (at 96 DPI: see "Scale" below). Every cell holds a text of code-page-936
 // (GBK) bytes, empty at creation; the grid keeps its own copy of each text.
 // Drawing and the editor convert with code page 936 named explicitly, so the
 // table reads the same whatever the system's ANSI code page.

@@ -896,10 +896,10 @@ class DisplayScale(RunDirectoryTest):
         subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
         subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True)
 
-    def layout(self, dpi, font_height=-11, screen="2600x1600", then=None):
+    def layout(self, dpi, font_height=-11, screen="2600x1600", then=()):
         """Starts Tarvesk at that scale on a virtual desktop of that size and
-        returns what `probe layout` says, parsed; with `then`, a probe command
-        to run first."""
+        returns what `probe layout` says, parsed, and the focus cell; `then`,
+        probe commands to run first."""
         self.set_scale(dpi, font_height)
         t = self.run_tarvesk(EXAMPLE.read_bytes())
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
@@ -908,9 +908,10 @@ class DisplayScale(RunDirectoryTest):
         scale_probe = Probe(self.env)
         try:
             scale_probe("wait", str(int(60 * SCALE)), timeout=120)
-            if then:
-                scale_probe(*then)
+            for command in then:
+                scale_probe(*command)
             text = scale_probe("layout")
+            focus_cell = scale_probe("focus-cell").strip()
             self.assertEqual(scale_probe("text").replace("\r\n", "\n") + "\n", EXAMPLE_TABLE, "the table at %d DPI" % dpi)
             scale_probe("key", "esc")
         finally:
@@ -929,10 +930,10 @@ class DisplayScale(RunDirectoryTest):
                 caption = numbers
             else:
                 boxes[name] = numbers
-        return boxes, cells, caption
+        return boxes, cells, caption, focus_cell
 
     def assert_whole(self, what, layout):
-        boxes, cells, caption = layout
+        boxes, cells, caption, _ = layout
         texts = EXAMPLE_TABLE.splitlines()
         for (row, column), (need_w, room_w, need_h, room_h) in cells.items():
             if not texts[row].split("\t")[column]:
@@ -957,7 +958,7 @@ class DisplayScale(RunDirectoryTest):
 
     @staticmethod
     def sizes(layout):
-        boxes, cells, caption = layout
+        boxes, cells, caption, _ = layout
         return ({name: (r[2] - r[0], r[3] - r[1]) for name, r in boxes.items() if name != "workarea"},
                 {cell: numbers[1::2] for cell, numbers in cells.items()})
 
@@ -982,9 +983,15 @@ class DisplayScale(RunDirectoryTest):
                     self.assertGreaterEqual(width, 1165 * dpi // 96, what + ": scaled at least by the DPI")
 
     def test_a_change_of_dpi_while_running_lays_the_window_out_as_a_start_at_that_dpi(self):
-        started = self.sizes(self.layout(144))
-        changed = self.sizes(self.layout(96, then=("dpi-changed", "144")))
-        self.assertEqual(started, changed)
+        # A change of the system's text size cannot be shown here: Wine keeps
+        # the system's parameters per process, so a change made by another
+        # process never reaches Tarvesk's. It takes the same path (layOut).
+        started = self.layout(144)
+        # The focus cell moved first: it stays where the user put it.
+        changed = self.layout(96, then=[("key", "right"), ("key", "down"), ("dpi-changed", "144")])
+        self.assertEqual(self.sizes(started), self.sizes(changed))
+        self.assert_whole("after WM_DPICHANGED", changed)
+        self.assertEqual(changed[3], "2 2", "the focus cell kept")
 
 
 if __name__ == "__main__":

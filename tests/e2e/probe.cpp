@@ -13,6 +13,7 @@
 //                            for each grid cell, as the grid measures it
 //   probe dpi-changed DPI    sends the main window WM_DPICHANGED for DPI, as the
 //                            system does when it moves to a monitor of that scale
+//   probe focus-cell         the grid's focus cell, "R C"
 //   probe text               the grid's whole text (WM_GETTEXT), as UTF-8
 //   probe click-button       a real mouse click in the middle of the refresh button
 //   probe double-click R C   a real double click in the middle of grid cell (R, C)
@@ -71,6 +72,7 @@ namespace {
 // The grid's GRIDM_GETTEXTROOM (shell/grid.h): what a cell's text takes and
 // what the cell gives it.
 constexpr UINT kGridGetTextRoom = WM_USER + 0x100 + 11;
+constexpr UINT kGridGetFocusCell = WM_USER + 0x100 + 5;
 
 // The main window's kMainWindowCaptionRoom (shell/main_window.h).
 constexpr UINT kMainWindowCaptionRoom = WM_APP;
@@ -477,6 +479,9 @@ static int runCommand(int argc, wchar_t** argv) {
             std::printf("%lu ", static_cast<unsigned long>(result));
         }
         std::puts("");
+    } else if (command == L"focus-cell") {
+        const LRESULT cell = SendMessageW(children.grid, kGridGetFocusCell, 0, 0);
+        std::printf("%d %d\n", static_cast<short>(LOWORD(cell)), static_cast<short>(HIWORD(cell)));
     } else if (command == L"focus") {
         // Another thread's focus: attach to its input state to read it.
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
