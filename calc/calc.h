@@ -93,6 +93,9 @@ struct ScannedKey {
     std::string name;
     std::string value;
     int line = 0;
+    // The file writes the value with a character that code page 936 lacks
+    // (a file saved as UTF-8 or UTF-16): `value` holds its best fit or "?".
+    bool bestFit = false;
 };
 struct ScannedSection {
     std::string name;  // "" for the keys above the first section line (line 0)

@@ -420,7 +420,7 @@ private:
         report_.lines[i] = at.key->line;
         const std::string& value = at.key->value;
         const int line = at.key->line;
-        const std::string said = where(k) + kOf + quoted(value);
+        const std::string said = where(k) + kOf + quoted(value) + (at.key->bestFit ? kAsRead : "");
         if (value.empty()) {
             add(true, line, keys, where(k) + kNoValue + consequence(k) + kWriteNumberAfterEquals);
             return;

@@ -611,6 +611,14 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
     };
     const std::string tail = "[二档费率]\n养老.单位=0.16";  // line 22
     const Case cases[] = {
+        // Quoted as read, and said so: the file holds a character that GBK lacks.
+        {"a superscript two in a file saved as UTF-8",
+         "\xEF\xBB\xBF" + kCorrectFile.substr(0, kCorrectFile.find("0.16")) + "²" +
+             kCorrectFile.substr(kCorrectFile.find("0.16")),
+         {{true, 8,
+           "[一档费率] 养老.单位 的值 \"20.16\"（这是读作的样子：文件里的这个值有 GBK 里没有的字符，按相近的字符读） "
+           "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
+         "在数后面"},
         {"a key given twice with another value",
          edited("养老基数=6821\n", "养老基数=6821\n养老基数=7000\n"),
          {{true, 3,
