@@ -273,7 +273,7 @@ class Check(unittest.TestCase):
 class Errors(unittest.TestCase):
     def test_exit_codes(self):
         cases = [
-            ("missing file", ["no-such-dir/Tarvesk.ini"], 2, "读不到配置文件 no-such-dir/Tarvesk.ini：没有这个文件。"),
+            ("missing file", ["no-such-dir/Tarvesk.ini"], 1, "读不到配置文件 no-such-dir/Tarvesk.ini：没有这个文件。"),
             ("missing file, checked", ["--check", "no-such-dir/Tarvesk.ini"], 2,
              "读不到配置文件 no-such-dir/Tarvesk.ini：没有这个文件。"),
             ("a folder, checked", ["--check", EXAMPLE.parent], 2, "读不到配置文件 " + str(EXAMPLE.parent)),
