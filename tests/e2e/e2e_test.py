@@ -775,6 +775,34 @@ class Notes(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_a_base_read_as_another_number_and_a_key_given_twice_are_marked(self):
+        text = EXAMPLE.read_bytes().decode("gbk")
+        lines = text.splitlines()
+        base, rate = lines.index("养老基数=6821") + 1, lines.index("养老.单位=0.16") + 1
+        t = self.run_tarvesk(text.replace("养老基数=6821", "养老基数=8,000", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)
+        # The table shows what the rules compute: the base as written, the amounts of 8.
+        self.assertEqual((t.cell(2, 0), t.cell(2, 1)), ("8,000", "1.28"))
+        self.assertEqual(self.marks(t), [(2, 0), (2, 1), (2, 2), (2, 20), (2, 21), (2, 22)])
+        t.probe("hover", 2, 0)
+        note = (f'[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。\n'
+                f"[一档基数] 养老基数，文件第 {base} 行")
+        self.assertEqual(t.tip(note), note)
+        t.probe("hover", 0, 0)
+
+        t.ini.write_bytes(text.replace("养老.单位=0.16\r\n", "养老.单位=0.16\r\n养老.单位=0.18\r\n", 1).encode("gbk"))
+        t.probe("refresh", 1)
+        self.assertEqual(self.marks(t), [(2, 1), (2, 20), (2, 22)], "the cells that the repeated rate feeds")
+        t.probe("hover", 2, 1)
+        note = (f'[一档费率] 养老.单位 写了两次，第 {rate} 行是 "0.16"，第 {rate + 1} 行是 "0.18"：'
+                f"只读第 {rate} 行的，第 {rate + 1} 行的不算。请只留一行。\n"
+                '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
+        self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_pointer_resting_where_the_window_opens_shows_no_note_until_it_moves(self):
         note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
                 "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
