@@ -17,9 +17,9 @@ namespace {
 
 // What a tier row (2 or 3) shows in a column.
 struct TierCell {
-    std::string TierSettings::*base = nullptr;  // the base text, unchanged
-    double TierAmounts::*amount = nullptr;      // an amount, by numberToText
-    const char* fixed[2] = {nullptr, nullptr};  // fixed texts for tier 1 and tier 2
+    std::string TierSettings::*base = nullptr;        // the base text, unchanged
+    double TierAmounts::*amount = nullptr;            // an amount, by numberToText
+    const char* fixed[calc_tables::kTierCount] = {};  // fixed texts for tier 1 and tier 2
 };
 
 constexpr TierCell base(std::string TierSettings::*field) { return {field, nullptr, {}}; }
@@ -38,7 +38,11 @@ constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB";  // 单位交
 constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";    // 个人交
 constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                  // 险种
 constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";              // 小计
-constexpr const char* kTierNames[2] = {"\xD2\xBB\xB5\xB5" /* 一档 */, "\xB6\xFE\xB5\xB5" /* 二档 */};
+// One row a tier, below the two header rows.
+constexpr int kFirstTierRow = kTableRows - calc_tables::kTierCount;
+
+constexpr const char* kTierNames[calc_tables::kTierCount] = {"\xD2\xBB\xB5\xB5" /* 一档 */,
+                                                             "\xB6\xFE\xB5\xB5" /* 二档 */};
 
 constexpr ColumnSpec kPension[] = {
     {nullptr, kBase, base(&TierSettings::pensionBase)},
@@ -407,8 +411,8 @@ namespace {
 // The table's texts and headings; with a report, each tier cell's note also
 // explains its figure, and the cell is marked where a problem lies beneath.
 ContributionTable buildTable(const ContributionConfig& config, const ConfigReport* report) {
-    const TierSettings* settings[2] = {&config.tier1, &config.tier2};
-    const TierAmounts amounts[2] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
+    const TierSettings* settings[kTierCount] = {&config.tier1, &config.tier2};
+    const TierAmounts amounts[kTierCount] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
 
     ContributionTable table;
     for (size_t i = 0; i < std::size(kBlocks); ++i) {
@@ -417,14 +421,15 @@ ContributionTable buildTable(const ContributionConfig& config, const ConfigRepor
             const int column = kBlockStarts[i] + c;
             if (spec.header) table.cells[0][column] = spec.header;
             table.cells[1][column] = spec.label;
-            for (int tier = 0; tier < 2; ++tier) {
-                table.cells[2 + tier][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
-                table.notes[2 + tier][column] = headingWords(kBlocks[i], spec, tier);
+            for (int tier = 0; tier < kTierCount; ++tier) {
+                const int row = kFirstTierRow + tier;
+                table.cells[row][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
+                table.notes[row][column] = headingWords(kBlocks[i], spec, tier);
                 if (!report) continue;
                 const NoteContext context{tier, *settings[tier], amounts[tier], *report};
                 bool marked = false;
-                table.notes[2 + tier][column] += explanation(spec.tiers, context, marked);
-                table.marks[2 + tier][column] = marked;
+                table.notes[row][column] += explanation(spec.tiers, context, marked);
+                table.marks[row][column] = marked;
             }
         }
     }

@@ -42,9 +42,20 @@ constexpr ControlSpec kControls[] = {
      /* 更改配置文件保存后，手动刷新 */},
 };
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
-constexpr int kGroupBoxIndex = 0;
-constexpr int kGridIndex = 1;
-constexpr int kButtonIndex = 2;
+
+// Where the control of a kind stands in the table: each kind is there once.
+constexpr int controlIndex(ControlKind kind) {
+    for (int i = 0; i < kControlCount; ++i) {
+        if (kControls[i].kind == kind) return i;
+    }
+    return -1;
+}
+constexpr int kGroupBoxIndex = controlIndex(ControlKind::GroupBox);
+constexpr int kGridIndex = controlIndex(ControlKind::Grid);
+constexpr int kButtonIndex = controlIndex(ControlKind::PushButton);
+static_assert(kGroupBoxIndex >= 0 && kGridIndex >= 0 && kButtonIndex >= 0, "the window has each of its controls");
+// Children are made after their parent.
+static_assert(kGroupBoxIndex < kGridIndex && kGroupBoxIndex < kButtonIndex, "the group box comes first");
 
 // What a push button keeps around its caption, at 96 DPI: its 3-D edge and
 // the focus rectangle inside it, on each side.
