@@ -712,12 +712,20 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(files(), before, "the first start changed no file")
 
     def test_the_grid_refuses_pointers_from_another_process(self):
+        """Sent, sent with a callback or as a notification, or posted (which
+        Tarvesk's own loop then hands to the grid): each of the grid's
+        messages that carry a pointer is refused, and the program reads and
+        writes none of its memory for it."""
+        note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
         t = self.run_tarvesk(EXAMPLE.read_bytes())
         t.start()
         t.wait_visible()
-        before = t.text()
-        self.assertEqual(t.probe("foreign-pointers").split(), ["0", "0", "0"])
-        self.assertEqual(t.text(), before)
+        self.assertEqual(t.probe("foreign-pointers", timeout=120).split(), ["0"] * 8,
+                         "four sends, then four callbacks")
+        self.assertEqual(t.text(), EXAMPLE_TABLE, "no cell shows the program's memory")
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note, "nor does a note")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
