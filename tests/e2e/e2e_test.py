@@ -549,6 +549,37 @@ class Faults(RunDirectoryTest):
         self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(EXAMPLE.read_bytes())
 
+    def test_a_file_of_1_gib_or_more_reads_as_an_unreadable_one(self):
+        """A 32-bit string holds less than 1 GiB: the program shows such a
+        file as it shows one it cannot read, at the start and at a refresh,
+        and keeps running. The files are sparse: they take no room."""
+        def grow(size):
+            with open(self.t.ini, "r+b") as f:
+                f.truncate(size)
+
+        note = ("读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini 放在 Tarvesk.exe 所在的文件夹里。\n"
+                '[一档基数] 养老基数 "" × [一档费率] 养老.单位 "" = 0\n'
+                "乘积 0，正好到分（金额按分四舍五入，半分进一）。")
+        example = EXAMPLE.read_bytes()
+        grow(1 << 30)
+        self.start()
+        self.assertEqual(self.t.text(), ZERO_TABLE)
+        marks = Notes.marks(self, self.t)
+        self.assertIn((2, 1), marks)
+        self.t.probe("hover", 2, 1)
+        self.assertEqual(self.t.tip(note), note)
+        self.t.probe("hover", 0, 0)
+        self.t.ini.unlink()
+        self.refresh_shows(ZERO_TABLE)
+        self.assertEqual(marks, Notes.marks(self, self.t), "the marks of a missing file")
+        self.t.ini.write_bytes(example)
+        grow((1 << 30) + 4096)
+        self.refresh_shows(ZERO_TABLE)
+        self.assertEqual(marks, Notes.marks(self, self.t))
+        self.t.ini.write_bytes(example)
+        self.refresh_shows(EXAMPLE_TABLE)
+        self.close_with_ini(example)
+
     def test_a_thousand_refreshes_give_the_same_texts_and_no_growth(self):
         # The file changes between batches, so that a refresh that reads
         # nothing shows. Memory is the private commit (PagefileUsage): Wine

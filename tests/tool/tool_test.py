@@ -202,6 +202,7 @@ class Errors(unittest.TestCase):
     def test_exit_codes(self):
         cases = [
             ("missing file", ["no-such-dir/Tarvesk.ini"], 1, "no-such-dir/Tarvesk.ini"),
+            ("missing file, checked", ["--check", "no-such-dir/Tarvesk.ini"], 2, "读不到配置文件 no-such-dir/Tarvesk.ini"),
             ("unknown option", ["--bogus", EXAMPLE], 2, "--bogus"),
             ("two files", [EXAMPLE, EXAMPLE], 2, "more than one FILE"),
             ("json with gbk", ["--json", "--gbk", EXAMPLE], 2, "--gbk"),
@@ -212,6 +213,22 @@ class Errors(unittest.TestCase):
                 self.assertEqual(r.returncode, code)
                 self.assertEqual(r.stdout, b"")
                 self.assertIn(words, r.stderr.decode("utf-8"))
+
+    @unittest.skipUnless(WINE, "a string of the 64-bit build holds a file of 1 GiB")
+    def test_a_file_of_1_gib_or_more_is_unreadable(self):
+        """In the 32-bit build a string holds less than 1 GiB: such a file
+        cannot be read, and --check says so as it does for a missing one."""
+        for size in (1 << 30, (1 << 30) + 4096):
+            with self.subTest(size=size), tempfile.TemporaryDirectory() as d:
+                ini = Path(d) / "Tarvesk.ini"
+                with open(ini, "wb") as f:
+                    f.write(example_text().encode("gbk"))
+                    f.truncate(size)  # sparse: takes no room on the disk
+                r = run("--check", ini)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stdout, b"")
+                self.assertIn("读不到配置文件", r.stderr.decode("utf-8"))
+                self.assertIn("文件太大", r.stderr.decode("utf-8"))
 
 
 if __name__ == "__main__":

@@ -4,8 +4,9 @@
 //   tarvesk-table [--json] [--gbk] [--check] [--notes] [FILE]
 //
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
-// (or, with --check, nothing wrong); 1 the file cannot be opened, or --check
-// found a problem; 2 usage error.
+// (or, with --check, nothing wrong); 1 the file cannot be read, or --check
+// found a problem; 2 usage error, or with --check a file that cannot be read
+// (missing, held, or too large to read: 1 GiB or more in a 32-bit build).
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +43,11 @@ constexpr const char* kUsage =
 // "提示：" and "没有发现问题。", GBK.
 constexpr const char* kNotePrefix = "\xCC\xE1\xCA\xBE\xA3\xBA";
 constexpr const char* kNoProblems = "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xCE\xCA\xCC\xE2\xA1\xA3";
+// "读不到配置文件", then the file, then "。" or "：文件太大，读不进内存。", GBK.
+constexpr const char* kUnreadableFile = "\xB6\xC1\xB2\xBB\xB5\xBD\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";
+constexpr const char* kFullStop = "\xA1\xA3";
+constexpr const char* kTooLarge =
+    "\xA3\xBA\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6\xA1\xA3";
 
 struct Options {
     bool json = false;
@@ -139,16 +144,19 @@ int run(int argc, char** argv) {
     }
     if (options.json && options.gbk) return usageError("--json prints UTF-8 and cannot take --gbk", "");
 
+    const auto text = [&options](const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); };
     std::string bytes;
     if (!readWholeFile(options.file, bytes)) {
-        std::fprintf(stderr, "tarvesk-table: cannot open '%s': %s\n", options.file, std::strerror(errno));
-        return 1;
+        // As the window says it; a file too large to read is unreadable too.
+        const bool tooLarge = errno == EFBIG || errno == ENOMEM;
+        std::fprintf(stderr, "tarvesk-table: %s %s%s\n", text(kUnreadableFile).c_str(), options.file,
+                     text(tooLarge ? kTooLarge : kFullStop).c_str());
+        return options.check ? 2 : 1;
     }
     const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.json && (options.check || options.notes)) return usageError("--json prints the table only", "");
     const ConfigReport report = analyseConfig(scanProfileBytes(bytes));
-    const auto text = [&options](const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); };
 
     if (options.check) {
         bool problems = false;
