@@ -7,6 +7,7 @@ usage: e2e_test.py TARVESK_EXE PROBE_EXE TARVESK_TABLE_EXE EXAMPLE_INI
                    SKINH_EL_DLL SKIN_SPY_DLL SKIN_NO_ATTACH_DLL SKINS_DIR PLANTED_DLL
 Needs WINEPREFIX and DISPLAY (an X server, e.g. Xvfb) in the environment.
 """
+import itertools
 import os
 import select
 import shutil
@@ -664,6 +665,46 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(list(elsewhere.iterdir()), [], "nothing was written through the link")
         self.assertFalse((t.dir / LIBRARY).is_symlink())
         self.assert_library_written_whole(t.dir)
+
+    def test_a_link_to_a_read_only_file_elsewhere_is_left_as_it_is(self):
+        """A link may lead to someone else's file that happens to be empty or
+        to hold the library's first bytes: nothing is changed through it, and
+        the box names the entry. (Wine shows a Unix file without write
+        permission as read-only, and a symbolic link as the file it leads to.)"""
+        page = SKIN_LIBRARY.read_bytes()[:4096]
+        links = {"hard link": os.link, "symbolic link": os.symlink}
+        for (kind, link), (what, content) in itertools.product(links.items(), {"empty": b"", "a page": page}.items()):
+            with self.subTest(kind=kind, content=what):
+                t = self.run_tarvesk(EXAMPLE.read_bytes())
+                elsewhere = Path(tempfile.mkdtemp(prefix="tarvesk-elsewhere-"))
+                self.addCleanup(shutil.rmtree, elsewhere, True)
+                target = elsewhere / "target.dll"
+                target.write_bytes(content)
+                target.chmod(0o444)
+                link(target, t.dir / LIBRARY)
+                t.start()
+                box = t.probe("error-box", str(int(30 * SCALE)))
+                self.assertIn(winpath(t.dir / LIBRARY), box)
+                self.assertEqual(t.exit_code(), 255)
+                self.assertEqual(target.stat().st_mode & 0o777, 0o444, "the file keeps its read-only attribute")
+                self.assertEqual(target.read_bytes(), content)
+                self.assertEqual((t.dir / LIBRARY).read_bytes(), content, "the link is left as it was")
+
+    def test_a_library_held_open_by_another_program_is_not_to_be_deleted(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        shutil.copy(SKIN_LIBRARY, t.dir / LIBRARY)
+        holder = subprocess.Popen(["wine", str(PROBE), "hold", winpath(t.dir / LIBRARY), str(int(60 * SCALE))],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), b"held")
+        t.start()
+        box = t.probe("error-box", str(int(30 * SCALE)))
+        self.assertIn(winpath(t.dir / LIBRARY), box)
+        self.assertIn("请关闭那个程序，或者重新启动电脑", box)
+        self.assertNotIn("删除", box)
+        self.assertEqual(t.exit_code(), 255)
 
     def test_a_cut_off_library_of_ours_heals(self):
         whole = SKIN_LIBRARY.read_bytes()
