@@ -93,6 +93,9 @@ struct ScannedKey {
     std::string name;
     std::string value;
     int line = 0;
+    // The file writes the value with a character that code page 936 lacks
+    // (a file saved as UTF-8 or UTF-16): `value` holds its best fit or "?".
+    bool bestFit = false;
 };
 struct ScannedSection {
     std::string name;  // "" for the keys above the first section line (line 0)
@@ -117,10 +120,17 @@ struct ProfileScan {
 // Something worth telling the user about the file. A problem is a figure that
 // rests on a mistake: a missing section or key, an empty value, a value that
 // is not a number, a rate above 1 (a percentage), a negative or non-finite
-// value, an unreadable file; the cells that it feeds carry a mark. A note is
-// legal and changes no figure: text after a number ("8000元"), a file saved
-// as UTF-8 or UTF-16, a repeated section or key, a key that Tarvesk does not
-// read.
+// value, an unreadable file; a value that plainly means another number than
+// it is read as (a thousands separator "8,000" read as 8, a decimal comma
+// "11761,50", the point typed as "。" or "，", a percent sign on a rate
+// "0.5%"); a key given twice in its section, or again in a repeat of the
+// section, with another value (only the first counts). The cells that it
+// feeds carry a mark. A note is legal and changes no figure: text after a
+// number that cannot be part of it ("8000元", a comment), a file saved as
+// UTF-8 or UTF-16, a section or key repeated with the same value, a key that
+// Tarvesk does not read, a key above the first section, a line whose
+// full-width "＝", "［］" or "【】" hides a key or section that is there anyway.
+// Where such a line is the missing key or section, the problem names it.
 struct Finding {
     bool problem = false;
     int line = 0;                       // the file's line that it concerns; 0 for none
@@ -132,12 +142,18 @@ struct ConfigReport {
     std::array<std::string, kConfigKeyCount> texts;  // each lookup's value, as the program reads it
     std::array<int, kConfigKeyCount> lines{};        // where each stands in the file; 0: not there
     std::vector<Finding> findings;                   // file-wide first, then key by key, then the rest
+    // Lookups that a scan cut short (a huge file) did not reach: the reader
+    // may find them further on, so no finding concerns them, and their texts
+    // and lines are unknown.
+    std::bitset<kConfigKeyCount> unchecked;
 };
 
 // The one analysis behind the cells' marks and notes and tarvesk-table --check.
 //   <the example file>                      -> no findings
 //   [一档费率] 养老.单位=abc (line 9)          -> problem, line 9, keys {5}:
 //       "[一档费率] 养老.单位 的值 "abc" 不是数：这个费率按 0 计。请写成小数，如 0.16。"
+//   [一档基数] 养老基数=8,000 (line 2)         -> problem, line 2, keys {0}:
+//       "[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。"
 //   a file saved by Notepad as UTF-8         -> one note: the file is UTF-8, read right
 ConfigReport analyseConfig(const ProfileScan& scan);
 

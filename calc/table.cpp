@@ -1,7 +1,10 @@
 #include "calc/calc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <iterator>
 #include <vector>
 
@@ -211,22 +214,44 @@ struct DecimalNumber {
     int scale = 0;
 };
 
-// Reads shortestText's output: "-1.25", "2.5e-007".
-DecimalNumber decimalOf(const std::string& text) {
+// The number at the start of a value as it is written, exactly: full-width
+// forms as their ASCII twins, blanks skipped; nothing for a text that holds
+// more digits than a note could show.
+//   "6821" -> 6821    "\xA3\xB0\xA3\xAE\xA3\xB1\xA3\xB6" (full-width 0.16) -> 0.16    "2.5e-007" -> 2.5e-7
+std::optional<DecimalNumber> decimalOf(std::string_view text) {
+    const NumberPrefix prefix = parseNumberPrefix(text);
+    std::string ascii;
+    for (std::size_t i = 0; i < prefix.length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80 && i + 1 < prefix.length) {
+            const unsigned char t = static_cast<unsigned char>(text[++i]);
+            if (b == 0xA3) ascii += static_cast<char>(t - 0x80);  // else the ideographic space, a blank
+        } else if (b > 0x20) {
+            ascii += static_cast<char>(b);
+        }
+    }
     DecimalNumber d;
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') d.negative = true, ++i;
+    if (i < ascii.size() && (ascii[i] == '-' || ascii[i] == '+')) d.negative = ascii[i++] == '-';
     bool point = false;
-    for (; i < text.size() && text[i] != 'e'; ++i) {
-        if (text[i] == '.') {
+    for (; i < ascii.size() && (std::isdigit(static_cast<unsigned char>(ascii[i])) || ascii[i] == '.'); ++i) {
+        if (ascii[i] == '.') {
             point = true;
         } else {
-            d.digits += text[i];
+            d.digits += ascii[i];
             if (point) ++d.scale;
         }
     }
-    if (i < text.size()) d.scale -= std::atoi(text.c_str() + i + 1);
+    if (i < ascii.size()) {  // the exponent: e, E, d or D, a sign, digits
+        const bool minus = ascii[++i] == '-';
+        long exponent = 0;
+        for (i += ascii[i] == '-' || ascii[i] == '+'; i < ascii.size(); ++i)
+            exponent = std::min(exponent * 10 + (ascii[i] - '0'), 100000L);
+        d.scale += static_cast<int>(minus ? exponent : -exponent);
+    }
     d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+    while (d.scale > 0 && !d.digits.empty() && d.digits.back() == '0') d.digits.pop_back(), --d.scale;
+    if (d.digits.size() > 40) return std::nullopt;
     return d;
 }
 
@@ -262,14 +287,17 @@ std::string plainText(const DecimalNumber& d) {
 }
 
 // How base x rate became the amount: the product of the numbers as written,
-// with as many digits as it takes to see which way it rounds, and where the
-// binary product that the program rounds sits on the other side of a
-// written half cent, that too.
-std::string roundingLine(double base, double rate, double amount) {
+// in exact decimal arithmetic, with as many digits as it takes to see which
+// way it rounds, and where the binary product that the program rounds sits
+// on the other side of a written half cent, that too. Nothing for an amount
+// shown in exponent form, whose cents the table does not show.
+std::string roundingLine(const std::string& baseText, const std::string& rateText, double base, double rate,
+                         double amount) {
     const std::string rounded = numberToText(amount);
+    if (rounded.find('e') != std::string::npos) return {};
     const double binary = ext::mul(base, rate);
-    const std::string written =
-        std::isfinite(binary) ? plainText(product(decimalOf(shortestText(base)), decimalOf(shortestText(rate)))) : "";
+    const std::optional<DecimalNumber> a = decimalOf(baseText), b = decimalOf(rateText);
+    const std::string written = std::isfinite(binary) && a && b ? plainText(product(*a, *b)) : "";
     if (written.empty()) return kProduct + shortestText(binary) + kRoundsTo + rounded + kFullStop;
 
     const std::size_t point = written.find('.');
@@ -297,23 +325,39 @@ struct NoteContext {
     const ConfigReport& report;
 };
 
-// "[一档基数] 养老基数 "6821""
-std::string writtenValue(const NoteContext& c, int index) {
-    return keyName(index) + " \"" + c.report.texts[static_cast<std::size_t>(index)] + "\"";
+// A rate's text as the file writes it, where the report has it and it gives
+// the rate that the table uses; else the rate itself, as a number.
+std::string rateText(const NoteContext& c, int index, double rate) {
+    const std::string& text = c.report.texts[static_cast<std::size_t>(index)];
+    return !c.report.unchecked[static_cast<std::size_t>(index)] && textToNumber(text) == rate ? text
+                                                                                              : shortestText(rate);
+}
+
+// "[一档基数] 养老基数 "6821"", "[一档费率] 养老.单位 "0.16""; a rate that the
+// report cannot quote goes unquoted.
+std::string writtenValue(int index, const std::string& text, bool quote) {
+    return keyName(index) + " " + (quote ? "\"" + text + "\"" : text);
 }
 
 std::string derivation(const TierCell& cell, const NoteContext& c) {
     if (cell.base) {
         const int index = keyIndex(c.tier, cell.base);
+        if (c.report.unchecked[static_cast<std::size_t>(index)]) return keyName(index) + kPastScan;
         const int line = c.report.lines[static_cast<std::size_t>(index)];
         return line > 0 ? keyName(index) + kFromLine + std::to_string(line) + kLineAfter : keyName(index) + kNotInFile;
     }
     for (const AmountFormula& f : kAmountFormulas) {
         if (f.amount != cell.amount) continue;
-        const double base = textToNumber(c.settings.*f.base);
+        const std::string& baseText = c.settings.*f.base;
+        const double rate = c.settings.*f.rate;
+        const int rateIndex = keyIndex(c.tier, f.rate);
+        const std::string written = rateText(c, rateIndex, rate);
+        const bool quoteRate = written == c.report.texts[static_cast<std::size_t>(rateIndex)];
         const double amount = c.amounts.*f.amount;
-        return writtenValue(c, keyIndex(c.tier, f.base)) + kTimes + writtenValue(c, keyIndex(c.tier, f.rate)) +
-               kEquals + numberToText(amount) + "\n" + roundingLine(base, c.settings.*f.rate, amount);
+        const std::string rounding = roundingLine(baseText, written, textToNumber(baseText), rate, amount);
+        return writtenValue(keyIndex(c.tier, f.base), baseText, true) + kTimes +
+               writtenValue(rateIndex, written, quoteRate) + kEquals + numberToText(amount) +
+               (rounding.empty() ? "" : "\n" + rounding);
     }
     for (const SumFormula& s : kSumFormulas) {
         if (s.sum != cell.amount) continue;

@@ -97,12 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The scan behind the notes and marks goes through the reader's own
     // parser: what it finds for each of the 26 lookups is what the program's
-    // lookup gives. Then the whole analysis and the notes run on it.
+    // lookup gives, but where a scan cut short by a huge file did not reach.
+    // Then the whole analysis and the notes run on it.
     const ConfigReport report = analyseConfig(scanProfileFile(path.c_str()));
     for (size_t i = 0; i < configKeys().size(); ++i) {
         const ConfigKey& k = configKeys()[i];
         readChecked(k.section, k.key, path.c_str());
-        check(report.texts[i] == readProfileAnyEncoding(k.section, k.key, path.c_str()));
+        check(report.unchecked[i] || report.texts[i] == readProfileAnyEncoding(k.section, k.key, path.c_str()));
     }
     ContributionConfig fromFile;
     loadContributionConfig(fromFile, ConfigSource{path, readProfileAnyEncoding});

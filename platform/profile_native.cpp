@@ -470,8 +470,10 @@ ProfileReading scanText(std::string_view s) {
         if (line.kind == ParsedLine::section) {
             reading.sections.push_back({shownName(s, line.name), lineNumber, {}});
         } else {
+            const std::string_view value = s.substr(line.value.begin, line.value.end - line.value.begin);
             reading.sections.back().keys.push_back(
-                {shownName(s, line.name), line.hasEquals ? copyValue(s, line.value) : std::string(), lineNumber});
+                {shownName(s, line.name), line.hasEquals ? copyValue(s, line.value) : std::string(), lineNumber,
+                 line.hasEquals && value.find(kForeign, 0, 2) != value.npos});
         }
     }
     return reading;

@@ -1,5 +1,5 @@
-// win32_fonts: the font and glyph helpers that the program's windows and its
-// skinning library share. Header only, allocation free and exception free, so
+// win32_fonts: the font, glyph and DPI helpers that the program's windows and
+// its skinning library share. Header only, allocation free and exception free, so
 // that SkinH_EL.dll (built without the C++ runtime's exceptions) can use it.
 //
 // The program's texts are Chinese. On a system whose ANSI code page is not
@@ -20,6 +20,46 @@
 #include <windows.h>
 
 #include <cstddef>
+
+// The system's DPI: what the fonts and metrics that the system reports are
+// made for (LOGPIXELSY of the screen). 96 when it cannot be asked.
+inline int systemDpi() {
+    const HDC screen = GetDC(nullptr);
+    if (!screen) return 96;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// A function of user32 that older Windows lack, looked up at run time so
+// that the program still starts on Windows XP; null where there is none.
+template <typename Function>
+Function user32Function(const char* name) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+// The DPI of the monitor that `hwnd` lies on, as far as the program is aware
+// of it: GetDpiForWindow from Windows 10 1607, else the system's DPI (Windows
+// XP to 8.1, and Windows that stretches a program that is not aware).
+inline int windowDpi(HWND hwnd) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow && hwnd) {
+        if (const UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
+    }
+    return systemDpi();
+}
+
+// GetSystemMetrics for the DPI of `hwnd`: Windows 10 1607 and later report
+// the metrics of a window on another monitor only through
+// GetSystemMetricsForDpi; older ones have one DPI for everything.
+inline int windowMetric(HWND hwnd, int index) {
+    using MetricsFunction = int(WINAPI*)(int, UINT);
+    const auto metricsForDpi = user32Function<MetricsFunction>("GetSystemMetricsForDpi");
+    if (metricsForDpi && hwnd) return metricsForDpi(index, static_cast<UINT>(windowDpi(hwnd)));
+    return GetSystemMetrics(index);
+}
 
 // The system's non-client metrics (caption and message fonts among them).
 inline bool systemNonClientMetrics(NONCLIENTMETRICSW& metrics) {

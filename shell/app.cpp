@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -134,7 +135,24 @@ void onMainWindowDestroyed() {
     if (process().loopRunning) PostQuitMessage(0);
 }
 
-constexpr MainWindowHandlers kHandlers{onMainWindowCreated, onRefreshClicked, onMainWindowDestroyed};
+// Figures as wide as the usual ones: a base written with cents, the widest
+// amount of the example file.
+constexpr const char* kTypicalFigures[] = {"11761.50", "4375.28"};
+
+// What the grid must show whole at any scale: the texts that every table has
+// (its headings, the tier numbers, a zero) and typical figures. A value from
+// the file is not among them: one longer than its column is clipped.
+std::vector<std::string> gridTexts() {
+    std::vector<std::string> texts(std::begin(kTypicalFigures), std::end(kTypicalFigures));
+    for (const auto& row : buildContributionTable(ContributionConfig{}).cells) {
+        for (const auto& cell : row) {
+            if (cell && !cell->empty()) texts.push_back(*cell);
+        }
+    }
+    return texts;
+}
+
+constexpr MainWindowHandlers kHandlers{onMainWindowCreated, onRefreshClicked, onMainWindowDestroyed, gridTexts};
 
 }  // namespace
 

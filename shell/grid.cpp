@@ -16,6 +16,7 @@
 #include "platform/win32_paths.h"
 #include "shell/gbk.h"
 #include "shell/grid_accessible.h"
+#include "shell/layout_scale.h"
 #include "skinlib/skinh_el.h"
 
 namespace {
@@ -26,9 +27,10 @@ constexpr int kLastRow = kRows - 1;
 constexpr int kLastColumn = kColumns - 1;
 constexpr int kFirstScrollableRow = 1;     // row 0 is the fixed header row
 constexpr int kFirstScrollableColumn = 1;  // column 0 is the fixed header column
+// Lengths at 96 DPI; the grid draws them at its layout scale (layoutDpi).
 constexpr int kRowHeight = 30;
 constexpr int kInitialColumnWidth = 60;
-constexpr int kTextMargin = 3;         // pixels left of a cell's text
+constexpr int kTextMargin = 3;         // left of a cell's text
 constexpr int kScrollLinePixels = 20;  // one click on a scroll bar arrow
 constexpr int kWidestDrawnColumn = 1 << 20;
 
@@ -40,7 +42,7 @@ constexpr COLORREF kSelectedBackground = RGB(51, 153, 255);
 constexpr COLORREF kSelectedTextColour = RGB(0, 0, 0);
 constexpr COLORREF kFocusFrameColour = RGB(0, 0, 0);
 constexpr COLORREF kMarkColour = RGB(0xD0, 0x20, 0x20);
-constexpr int kMarkSize = 7;  // the legs of a mark's triangle, in pixels
+constexpr int kMarkSize = 7;  // the legs of a mark's triangle
 constexpr int kFixedBackgroundSysColour = COLOR_BTNFACE;
 constexpr int kFixedTextSysColour = COLOR_WINDOWTEXT;
 
@@ -117,6 +119,10 @@ struct GridInfo {
     std::array<std::array<std::string, kColumns>, kRows> notes;
     std::array<std::array<bool, kColumns>, kRows> marks{};
     std::array<int, kColumns> widths;
+    // The scale: lengths at 96 DPI are drawn scaledPixels(n, layoutDpi) long,
+    // and the fonts are the system's made for fontDpi (0: as the system gives them).
+    int layoutDpi = kBaseDpi;
+    int fontDpi = 0;
     HFONT font = nullptr;     // the system's message font
     HFONT cjkFont = nullptr;  // for texts that font cannot show; may be `font` itself
     bool ownsFont = false;
@@ -204,9 +210,15 @@ bool isAscii(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t ch) { return ch < 0x80; });
 }
 
+int px(const GridInfo& g, int pixelsAt96) { return scaledPixels(pixelsAt96, g.layoutDpi); }
+
 void createFonts(GridInfo& g) {
     NONCLIENTMETRICSW metrics;
-    if (systemNonClientMetrics(metrics)) g.font = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (systemNonClientMetrics(metrics)) {
+        LOGFONTW& lf = metrics.lfMessageFont;
+        if (g.fontDpi > 0) lf.lfHeight = scaledFontHeight(lf.lfHeight, g.fontDpi, systemDpi());
+        g.font = CreateFontIndirectW(&lf);
+    }
     g.ownsFont = g.font != nullptr;
     if (!g.font) g.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     g.cjkFont = g.font;
@@ -226,45 +238,58 @@ void createFonts(GridInfo& g) {
     DeleteDC(dc);
 }
 
+void deleteFonts(HFONT font, HFONT cjkFont, bool ownsFont) {
+    if (cjkFont && cjkFont != font) DeleteObject(cjkFont);
+    if (ownsFont) DeleteObject(font);
+}
+
 void deleteFonts(GridInfo& g) {
-    if (g.cjkFont && g.cjkFont != g.font) DeleteObject(g.cjkFont);
-    if (g.ownsFont) DeleteObject(g.font);
+    deleteFonts(g.font, g.cjkFont, g.ownsFont);
     g.font = g.cjkFont = nullptr;
 }
 
 // ---- Geometry -------------------------------------------------------------
 // The last pixel column and the last pixel row of every cell are its grid
 // lines. The header row and column stay put; the other cells move by the
-// scroll offsets.
+// scroll offsets. Widths and heights are kept at 96 DPI and scaled at each
+// cell's edges, so that the columns together are as wide as their scaled sum.
 
-// The width that geometry uses. Any width is kept as given, but beyond a
+// Where a column starts, at 96 DPI. Any width is kept as given, but beyond a
 // million pixels all columns look alike, and the sums stay inside an int.
-int drawnWidth(const GridInfo& g, int column) { return std::min(g.widths[column], kWidestDrawnColumn); }
-
-int totalWidth(const GridInfo& g) {
-    int sum = 0;
-    for (int c = 0; c < kColumns; ++c) sum += drawnWidth(g, c);
-    return sum;
+int columnStartAt96(const GridInfo& g, int column) {
+    int x = 0;
+    for (int c = 0; c < column; ++c) x += std::min(g.widths[c], kWidestDrawnColumn);
+    return x;
 }
 
-int totalHeight() { return kRows * kRowHeight; }
+int columnEdge(const GridInfo& g, int column) { return px(g, columnStartAt96(g, column)); }
+
+int drawnWidth(const GridInfo& g, int column) { return columnEdge(g, column + 1) - columnEdge(g, column); }
+
+int totalWidth(const GridInfo& g) { return columnEdge(g, kColumns); }
+
+int rowEdge(const GridInfo& g, int row) { return px(g, row * kRowHeight); }
+
+int rowHeight(const GridInfo& g, int row) { return rowEdge(g, row + 1) - rowEdge(g, row); }
+
+int headerHeight(const GridInfo& g) { return rowEdge(g, kFirstScrollableRow); }
+
+int totalHeight(const GridInfo& g) { return rowEdge(g, kRows); }
 
 int columnLeft(const GridInfo& g, int column) {
     if (column < kFirstScrollableColumn) return 0;
-    int x = 0;
-    for (int c = 0; c < column; ++c) x += drawnWidth(g, c);
-    return x - g.scrollX;
+    return columnEdge(g, column) - g.scrollX;
 }
 
 int rowTop(const GridInfo& g, int row) {
     if (row < kFirstScrollableRow) return 0;
-    return row * kRowHeight - g.scrollY;
+    return rowEdge(g, row) - g.scrollY;
 }
 
 RECT cellRect(const GridInfo& g, int row, int column) {
     int left = columnLeft(g, column);
     int top = rowTop(g, row);
-    return {left, top, left + drawnWidth(g, column), top + kRowHeight};
+    return {left, top, left + drawnWidth(g, column), top + rowHeight(g, row)};
 }
 
 RECT clientRect(const GridInfo& g) {
@@ -286,10 +311,10 @@ int columnAt(const GridInfo& g, int x) {
 
 int rowAt(const GridInfo& g, int y) {
     if (y < 0) return -1;
-    if (y < kRowHeight) return 0;
+    if (y < headerHeight(g)) return 0;
     for (int r = kFirstScrollableRow; r < kRows; ++r) {
         int top = rowTop(g, r);
-        if (y >= top && y < top + kRowHeight) return r;
+        if (y >= top && y < top + rowHeight(g, r)) return r;
     }
     return -1;
 }
@@ -305,7 +330,7 @@ int dragColumnAt(const GridInfo& g, int x) {
 int dragRowAt(const GridInfo& g, int y) {
     int r = rowAt(g, y);
     if (r >= kFirstScrollableRow) return r;
-    return y < kRowHeight ? kFirstScrollableRow : kLastRow;
+    return y < headerHeight(g) ? kFirstScrollableRow : kLastRow;
 }
 
 // ---- Scrolling --------------------------------------------------------------
@@ -317,7 +342,7 @@ int maxScrollX(const GridInfo& g) {
 
 int maxScrollY(const GridInfo& g) {
     RECT rc = clientRect(g);
-    return std::max(0, totalHeight() - static_cast<int>(rc.bottom));
+    return std::max(0, totalHeight(g) - static_cast<int>(rc.bottom));
 }
 
 void updateScrollBars(GridInfo& g) {
@@ -339,12 +364,12 @@ void updateScrollBars(GridInfo& g) {
     bool needV = false;
     for (int round = 0; round < 2; ++round) {
         needH = totalWidth(g) > width - (needV ? barWidth : 0);
-        needV = totalHeight() > height - (needH ? barHeight : 0);
+        needV = totalHeight(g) > height - (needH ? barHeight : 0);
     }
     int viewWidth = std::max(0, width - (needV ? barWidth : 0) - drawnWidth(g, 0));
-    int viewHeight = std::max(0, height - (needH ? barHeight : 0) - kRowHeight);
+    int viewHeight = std::max(0, height - (needH ? barHeight : 0) - headerHeight(g));
     int contentWidth = totalWidth(g) - drawnWidth(g, 0);
-    int contentHeight = totalHeight() - kRowHeight;
+    int contentHeight = totalHeight(g) - headerHeight(g);
     g.scrollX = needH ? std::clamp(g.scrollX, 0, std::max(0, contentWidth - viewWidth)) : 0;
     g.scrollY = needV ? std::clamp(g.scrollY, 0, std::max(0, contentHeight - viewHeight)) : 0;
 
@@ -394,17 +419,17 @@ void ensureVisible(GridInfo& g, GridCell cell) {
         x -= drawnWidth(g, 0) - cr.left;
     else if (cr.right > rc.right)
         x += std::min(cr.right - rc.right, cr.left - drawnWidth(g, 0));
-    if (cr.top < kRowHeight)
-        y -= kRowHeight - cr.top;
+    if (cr.top < headerHeight(g))
+        y -= headerHeight(g) - cr.top;
     else if (cr.bottom > rc.bottom)
-        y += std::min(cr.bottom - rc.bottom, cr.top - kRowHeight);
+        y += std::min(cr.bottom - rc.bottom, cr.top - headerHeight(g));
     scrollTo(g, x, y);
 }
 
-int scrollTarget(HWND hwnd, int bar, int code, int pos, int page, int max) {
+int scrollTarget(const GridInfo& g, int bar, int code, int pos, int page, int max) {
     switch (code) {
-        case SB_LINEUP: return pos - kScrollLinePixels;
-        case SB_LINEDOWN: return pos + kScrollLinePixels;
+        case SB_LINEUP: return pos - px(g, kScrollLinePixels);
+        case SB_LINEDOWN: return pos + px(g, kScrollLinePixels);
         case SB_PAGEUP: return pos - page;
         case SB_PAGEDOWN: return pos + page;
         case SB_TOP: return 0;
@@ -416,7 +441,7 @@ int scrollTarget(HWND hwnd, int bar, int code, int pos, int page, int max) {
             SCROLLINFO si{};
             si.cbSize = sizeof(si);
             si.fMask = SIF_TRACKPOS;
-            return GetScrollInfo(hwnd, bar, &si) ? si.nTrackPos : pos;
+            return GetScrollInfo(g.hwnd, bar, &si) ? si.nTrackPos : pos;
         }
         default: return pos;
     }
@@ -431,21 +456,45 @@ void fillSolid(HDC dc, const RECT& rc, COLORREF colour) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
 }
 
-void frameSolid(HDC dc, const RECT& rc, COLORREF colour) {
-    fillSolid(dc, {rc.left, rc.top, rc.right, rc.top + 1}, colour);
-    fillSolid(dc, {rc.left, rc.bottom - 1, rc.right, rc.bottom}, colour);
-    fillSolid(dc, {rc.left, rc.top, rc.left + 1, rc.bottom}, colour);
-    fillSolid(dc, {rc.right - 1, rc.top, rc.right, rc.bottom}, colour);
+void frameSolid(HDC dc, const RECT& rc, int width, COLORREF colour) {
+    fillSolid(dc, {rc.left, rc.top, rc.right, rc.top + width}, colour);
+    fillSolid(dc, {rc.left, rc.bottom - width, rc.right, rc.bottom}, colour);
+    fillSolid(dc, {rc.left, rc.top, rc.left + width, rc.bottom}, colour);
+    fillSolid(dc, {rc.right - width, rc.top, rc.right, rc.bottom}, colour);
+}
+
+// The focus frame: one pixel at 96 DPI, thicker at larger scales.
+int focusFrameWidth(const GridInfo& g) { return std::max(1, px(g, 1)); }
+
+// Where a cell's text is drawn and clipped, inside the cell less its grid lines.
+RECT textBox(const GridInfo& g, const RECT& inner) {
+    return {inner.left + px(g, kTextMargin), inner.top, inner.right - 1, inner.bottom};
 }
 
 // A mark: a right triangle filling the top-right corner of `inner`, its legs
 // along the top and right edges, drawn a pixel row at a time.
-void drawMark(HDC dc, const RECT& inner, COLORREF colour) {
-    int size =
-        std::min({kMarkSize, static_cast<int>(inner.right - inner.left), static_cast<int>(inner.bottom - inner.top)});
+void drawMark(HDC dc, const RECT& inner, int legs, COLORREF colour) {
+    int size = std::min({legs, static_cast<int>(inner.right - inner.left), static_cast<int>(inner.bottom - inner.top)});
     for (int i = 0; i < size; ++i) {
         fillSolid(dc, {inner.right - size + i, inner.top + i, inner.right, inner.top + i + 1}, colour);
     }
+}
+
+// Whether `text` is drawn in cjkFont rather than the message font, which dc
+// has selected: when that font lacks a glyph for it.
+bool needsCjkFont(const GridInfo& g, HDC dc, const std::wstring& text) {
+    return g.cjkFont != g.font && !isAscii(text) && !drawsAll(dc, text.c_str(), static_cast<int>(text.size()));
+}
+
+// The size of `text` on one line, in the font that draws it.
+SIZE textExtent(const GridInfo& g, HDC dc, const std::wstring& text) {
+    HGDIOBJ old = SelectObject(dc, g.font);
+    if (needsCjkFont(g, dc, text)) SelectObject(dc, g.cjkFont);
+    RECT rc{0, 0, 0, 0};
+    // As it is drawn, on one line; DT_VCENTER would move the measured box.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    return {rc.right - rc.left, rc.bottom - rc.top};
 }
 
 void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
@@ -464,21 +513,19 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
     const std::string& text = g.texts[row][column];
     if (!editing && !text.empty()) {
         std::wstring wide = widenGbk(text);
-        RECT textRect{inner.left + kTextMargin, inner.top, inner.right - 1, inner.bottom};
+        RECT textRect = textBox(g, inner);
         // paintGrid has selected g.font.
-        bool fallback =
-            g.cjkFont != g.font && !isAscii(wide) && !drawsAll(dc, wide.c_str(), static_cast<int>(wide.size()));
-        HGDIOBJ old = fallback ? SelectObject(dc, g.cjkFont) : nullptr;
+        HGDIOBJ old = needsCjkFont(g, dc, wide) ? SelectObject(dc, g.cjkFont) : nullptr;
         SetTextColor(dc, foreground);
         // DrawText clips to textRect, so long texts end at the cell's edge.
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textRect, kCellTextFormat);
         if (old) SelectObject(dc, old);
     }
     if (row == g.focus.row && column == g.focus.column) {
-        frameSolid(dc, inner, p.frameInTextColour ? foreground : kFocusFrameColour);
+        frameSolid(dc, inner, focusFrameWidth(g), p.frameInTextColour ? foreground : kFocusFrameColour);
     }
     // Over the focus frame, so that a marked focus cell shows its whole mark.
-    if (g.marks[row][column]) drawMark(dc, inner, p.frameInTextColour ? foreground : p.mark);
+    if (g.marks[row][column]) drawMark(dc, inner, px(g, kMarkSize), p.frameInTextColour ? foreground : p.mark);
 }
 
 void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cells, const RECT& clip) {
@@ -508,7 +555,7 @@ void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
     HGDIOBJ oldFont = SelectObject(dc, g.font);
     SetBkMode(dc, TRANSPARENT);
     int fixedRight = std::min(static_cast<int>(rc.right), drawnWidth(g, 0));
-    int fixedBottom = std::min(static_cast<int>(rc.bottom), kRowHeight);
+    int fixedBottom = std::min(static_cast<int>(rc.bottom), headerHeight(g));
     // Scrollable cells first, each part clipped to its own quarter, so that
     // cells scrolled under the headers stay hidden.
     drawCells(g, dc, area, {1, 1, kLastRow, kLastColumn}, {fixedRight, fixedBottom, rc.right, rc.bottom});
@@ -710,6 +757,28 @@ bool registerTooltipClass() {
     return registered;
 }
 
+// The tooltip takes the grid's scale: its font and its width.
+void styleTip(const GridInfo& g) {
+    if (!g.tip) return;
+    // The font that shows Chinese whatever the locale; the title takes it in bold.
+    SendMessageW(g.tip, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
+    // A maximum width also makes the tooltip break its text at each "\n".
+    SendMessageW(g.tip, TTM_SETMAXTIPWIDTH, 0, px(g, kTipMaxWidth));
+}
+
+// A tracking tooltip stands where it is put, also across the screen's edge:
+// `at` moved so that a bubble of `size` lies within the work area of the
+// grid's monitor (left and up, as far as the area allows).
+POINT keptOnScreen(const GridInfo& g, POINT at, SIZE size) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfoW(MonitorFromWindow(g.hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return at;
+    const RECT& area = mi.rcWork;
+    at.x = std::max(area.left, std::min(at.x, area.right - size.cx));
+    at.y = std::max(area.top, std::min(at.y, area.bottom - size.cy));
+    return at;
+}
+
 bool makeTip(GridInfo& g) {
     if (g.tip) return true;
     if (!registerTooltipClass()) return false;
@@ -724,14 +793,8 @@ bool makeTip(GridInfo& g) {
         DestroyWindow(tip);
         return false;
     }
-    // The font that shows Chinese whatever the locale; the title takes it in bold.
-    SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
-    HDC screen = GetDC(nullptr);
-    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    // A maximum width also makes the tooltip break its text at each "\n".
-    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(kTipMaxWidth, dpi, 96));
     g.tip = tip;
+    styleTip(g);
     return true;
 }
 
@@ -786,7 +849,9 @@ void showTip(GridInfo& g, GridCell cell, TipMode mode, POINT screen) {
     if (texts.title.empty()) SendMessageW(g.tip, TTM_SETTITLEW, TTI_NONE, 0);
     TOOLINFOW ti = tipTool(g, texts.text.c_str());
     SendMessageW(g.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-    SendMessageW(g.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
+    const LRESULT bubble = SendMessageW(g.tip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&ti));
+    const POINT at = keptOnScreen(g, screen, {LOWORD(bubble), HIWORD(bubble)});
+    SendMessageW(g.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageW(g.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
     g.tipMode = mode;
     g.tipCell = cell;
@@ -799,7 +864,7 @@ POINT toScreen(const GridInfo& g, POINT client) {
 }
 
 void showMouseTip(GridInfo& g, GridCell cell, POINT client) {
-    showTip(g, cell, TipMode::mouse, toScreen(g, {client.x, client.y + kTipBelowPointer}));
+    showTip(g, cell, TipMode::mouse, toScreen(g, {client.x, client.y + px(g, kTipBelowPointer)}));
 }
 
 void showKeyboardTip(GridInfo& g) {
@@ -856,7 +921,7 @@ void beginEdit(GridInfo& g, const std::wstring& text) {
     if (!editor) return;
     // The user may type any text, so the editor takes the font that has CJK glyphs.
     SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
-    SendMessageW(editor, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(kTextMargin - 1, 0));
+    SendMessageW(editor, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(g, kTextMargin) - 1, 0));
     g.editorBaseProc =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc)));
     g.editor = editor;
@@ -1034,6 +1099,46 @@ LRESULT onSetColumnWidth(GridInfo& g, int column, int width) {
     return TRUE;
 }
 
+LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
+    if (layoutDpi < kSmallestLayoutDpi || layoutDpi > kLargestLayoutDpi) return FALSE;
+    if (fontDpi != 0 && (fontDpi < kSmallestLayoutDpi || fontDpi > kLargestLayoutDpi)) return FALSE;
+    hideTip(g);
+    // The same part of the table stays in view.
+    g.scrollX = MulDiv(g.scrollX, layoutDpi, g.layoutDpi);
+    g.scrollY = MulDiv(g.scrollY, layoutDpi, g.layoutDpi);
+    g.layoutDpi = layoutDpi;
+    g.fontDpi = fontDpi;
+    // Always made anew: the same scale can come with a new system font.
+    const HFONT oldFont = g.font;
+    const HFONT oldCjkFont = g.cjkFont;
+    const bool ownedOldFont = g.ownsFont;
+    createFonts(g);
+    styleTip(g);
+    if (g.editor) {
+        SendMessageW(g.editor, WM_SETFONT, reinterpret_cast<WPARAM>(g.cjkFont), FALSE);
+        SendMessageW(g.editor, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(g, kTextMargin) - 1, 0));
+    }
+    deleteFonts(oldFont, oldCjkFont, ownedOldFont);
+    updateScrollBars(g);
+    placeEditor(g);
+    InvalidateRect(g.hwnd, nullptr, FALSE);
+    if (g.editor) InvalidateRect(g.editor, nullptr, TRUE);
+    return TRUE;
+}
+
+// What a cell's text takes and what the cell gives it, in pixels: widths, or
+// with `heights` the text's line height and the cell's inner height.
+LRESULT onGetTextRoom(const GridInfo& g, int row, int column, bool heights) {
+    if (!isCell(row, column)) return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 0;
+    const SIZE text = textExtent(g, dc, widenGbk(g.texts[row][column]));
+    DeleteDC(dc);
+    const RECT rc = cellRect(g, row, column);
+    const RECT box = textBox(g, {rc.left, rc.top, rc.right - 1, rc.bottom - 1});
+    return heights ? MAKELRESULT(text.cy, box.bottom - box.top) : MAKELRESULT(text.cx, box.right - box.left);
+}
+
 LRESULT onGetCellText(const GridInfo& g, int row, int column, std::string* out) {
     if (!isCell(row, column) || !out) return FALSE;
     try {
@@ -1091,10 +1196,10 @@ void onScroll(GridInfo& g, int bar, int code) {
     RECT rc = clientRect(g);
     if (bar == SB_HORZ) {
         int page = std::max(1, static_cast<int>(rc.right) - drawnWidth(g, 0));
-        scrollTo(g, scrollTarget(g.hwnd, bar, code, g.scrollX, page, maxScrollX(g)), g.scrollY);
+        scrollTo(g, scrollTarget(g, bar, code, g.scrollX, page, maxScrollX(g)), g.scrollY);
     } else {
-        int page = std::max(1, static_cast<int>(rc.bottom) - kRowHeight);
-        scrollTo(g, g.scrollX, scrollTarget(g.hwnd, bar, code, g.scrollY, page, maxScrollY(g)));
+        int page = std::max(1, static_cast<int>(rc.bottom) - headerHeight(g));
+        scrollTo(g, g.scrollX, scrollTarget(g, bar, code, g.scrollY, page, maxScrollY(g)));
     }
 }
 
@@ -1438,6 +1543,8 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip);
+        case GRIDM_SETSCALE: return onSetScale(*g, static_cast<int>(wParam), static_cast<int>(lParam));
+        case GRIDM_GETTEXTROOM: return onGetTextRoom(*g, packedRow, packedColumn, lParam != 0);
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -1471,6 +1578,25 @@ bool gridSetCellNote(HWND grid, int row, int column, const char* note) {
 
 bool gridSelection(HWND grid, RECT& cells) { return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE; }
 
+int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts) {
+    const GridInfo* g = gridInfo(grid);
+    if (!g) return dpi;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return dpi;
+    SIZE widest{0, 0};
+    for (const std::string& text : texts) {
+        const SIZE size = textExtent(*g, dc, widenGbk(text));
+        widest.cx = std::max(widest.cx, size.cx);
+        widest.cy = std::max(widest.cy, size.cy);
+    }
+    DeleteDC(dc);
+    // The text box: the column less its grid line, the margin on the left and
+    // a pixel on the right; the row less its grid line.
+    const int across = dpiToFit(dpi, widest.cx, kInitialColumnWidth, kTextMargin, 2);
+    const int down = dpiToFit(dpi, widest.cy, kRowHeight, 0, 1);
+    return std::max(across, down);
+}
+
 // ---- What the accessible objects ask (shell/grid_accessible.h) ---------------
 
 namespace {
@@ -1498,7 +1624,7 @@ bool gridCellFacts(HWND grid, int row, int column, GridCellFacts& facts) {
     RECT client = clientRect(*g);
     // A scrolled cell can hide under the fixed header row or column.
     RECT view = client;
-    if (row >= kFirstScrollableRow) view.top = std::min(static_cast<int>(client.bottom), kRowHeight);
+    if (row >= kFirstScrollableRow) view.top = std::min(static_cast<int>(client.bottom), headerHeight(*g));
     if (column >= kFirstScrollableColumn) view.left = std::min(static_cast<int>(client.right), drawnWidth(*g, 0));
     RECT shown;
     facts.visible = IntersectRect(&shown, &rc, &view) != FALSE;

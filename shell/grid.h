@@ -4,7 +4,7 @@
 // A window class of our own with a fixed size of 4 rows x 23 columns. Row 0
 // and column 0 are fixed header cells; rows 1..3 x columns 1..22 are ordinary
 // cells that the user can select and edit in place. Rows are 30 pixels high,
-// columns start 60 pixels wide. Every cell holds a text of code-page-936
+// columns start 60 pixels wide (at 96 DPI: see "Scale" below). Every cell holds a text of code-page-936
 // (GBK) bytes, empty at creation; the grid keeps its own copy of each text.
 // Drawing and the editor convert with code page 936 named explicitly, so the
 // table reads the same whatever the system's ANSI code page.
@@ -19,7 +19,8 @@
 //
 // Scroll bars appear only when the rows or the columns do not fit the client
 // area: 18 x 60 + 5 x 10 = 1130 pixels of columns and 120 pixels of rows fit
-// a 1133 x 125 grid with WS_BORDER, so it shows none.
+// a 1133 x 125 grid with WS_BORDER, so it shows none, also when both are
+// scaled alike (from 64 DPI up).
 //
 // The user: a click selects one cell and makes it the focus cell; a drag
 // selects a block; a shift-click extends the selection from the focus cell.
@@ -78,6 +79,15 @@
 // system's colours; the parent forwards WM_SYSCOLORCHANGE and
 // WM_SETTINGCHANGE so that a switch shows at once.
 //
+// Scale. Every length above (rows of 30, columns of 60, a width set by
+// GRIDM_SETCOLUMNWIDTH, the text's margin, the marks, the tooltip's width) is
+// a length at 96 DPI, kept as given and drawn at the grid's layout DPI:
+// n pixels become n * dpi / 96, rounded, at each cell's edges, so that 23
+// columns are as wide together as their scaled sum. The focus frame is one
+// pixel at 96 DPI, two at 144. The grid starts at 96 with the system's fonts;
+// its parent sets the scale (GRIDM_SETSCALE) for the window's DPI, and after a
+// change of DPI or of the system's text size.
+//
 // Cell texts are drawn in the system's message font; WM_SETFONT is ignored
 // and WM_GETFONT returns that font. A text with characters that font has no
 // glyphs for (Chinese, under Wine with a non-Chinese locale) is drawn in the
@@ -88,6 +98,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 inline constexpr wchar_t kGridClassName[] = L"TarveskGrid";
 inline constexpr int kGridRows = 4;
@@ -144,6 +155,17 @@ enum : UINT {
     // -> the tooltip window once the grid has made one (at its first show),
     //    else null; IsWindowVisible says whether it shows.
     GRIDM_GETTIP,
+    // wParam: the layout DPI; lParam: the DPI that the fonts are made for, 0
+    // for the system's fonts as they are (see "Scale" above).
+    // -> TRUE, the grid laid out and its fonts made anew, with its texts,
+    //    selection, focus cell, view and a running edit kept; FALSE (nothing
+    //    changes) for a DPI outside 24..1920.
+    GRIDM_SETSCALE,
+    // wParam: cell; lParam: 0 for widths, 1 for heights. -> MAKELRESULT(the
+    // pixels that the cell's text takes on one line, in the font that draws
+    // it; the pixels that the cell gives its text). 0 outside the grid.
+    //   at 96 DPI, "11761.50" in column 5: MAKELRESULT(46, 55)
+    GRIDM_GETTEXTROOM,
 };
 
 inline WPARAM gridCellParam(int row, int column) {
@@ -162,6 +184,15 @@ inline bool gridSetCellMark(HWND grid, int row, int column, bool marked) {
 }
 
 inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }
+
+inline bool gridSetScale(HWND grid, int layoutDpi, int fontDpi) {
+    return SendMessageW(grid, GRIDM_SETSCALE, static_cast<WPARAM>(layoutDpi), static_cast<LPARAM>(fontDpi)) != FALSE;
+}
+
+// The smallest layout DPI from `dpi` up at which an ordinary column (60
+// pixels at 96 DPI) and a row show each of `texts` (GBK) whole, on one line,
+// in the fonts that the grid has now. `dpi` when they fit already.
+int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts);
 
 inline bool gridSetColumnWidth(HWND grid, int column, int width) {
     return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), static_cast<LPARAM>(width)) != FALSE;

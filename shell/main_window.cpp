@@ -1,10 +1,14 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid.h"
+#include "shell/layout_scale.h"
 
 namespace {
 
@@ -12,7 +16,7 @@ enum class ControlKind { GroupBox, Grid, PushButton };
 enum class Parent { MainWindow, GroupBox };
 
 // One control of the window description. Places are in the parent's client
-// area; texts are code-page-936 bytes.
+// area, in pixels at 96 DPI; texts are code-page-936 bytes.
 struct ControlSpec {
     ControlKind kind;
     unsigned id;  // the control's number, which is its window ID
@@ -42,11 +46,23 @@ constexpr int kGroupBoxIndex = 0;
 constexpr int kGridIndex = 1;
 constexpr int kButtonIndex = 2;
 
+// What a push button keeps around its caption, at 96 DPI: its 3-D edge and
+// the focus rectangle inside it, on each side.
+constexpr int kButtonCaptionInset = 4;
+
 struct MainWindow {
     HWND hwnd = nullptr;
     HWND controls[kControlCount] = {};
     HWND lastFocus = nullptr;
     MainWindowHandlers handlers{};
+    // The scale (shell/layout_scale.h): the DPI that the window lies at, the
+    // one that its layout is drawn at, and the one that its fonts are made
+    // for (0: the system's fonts as they are).
+    int dpi = kBaseDpi;
+    int layoutDpi = kBaseDpi;
+    int fontDpi = 0;
+    HFONT font = nullptr;                // the controls' font; owned unless it is the process's default
+    std::vector<std::string> gridTexts;  // what the grid must show whole at any scale
 };
 
 // The MainWindow* lives in the class's extra bytes; GWLP_USERDATA belongs to
@@ -64,6 +80,29 @@ HFONT defaultGuiFont() {
         return chinese ? chinese : stock;
     }();
     return font;
+}
+
+// DEFAULT_GUI_FONT made for `fontDpi`; the default itself for 0 or the
+// system's DPI, so that an unscaled window draws exactly as it always has.
+HFONT guiFontFor(int fontDpi) {
+    const int system = systemDpi();
+    if (fontDpi == 0 || fontDpi == system) return defaultGuiFont();
+    LOGFONTW lf = {};
+    if (!GetObjectW(defaultGuiFont(), sizeof lf, &lf)) return defaultGuiFont();
+    lf.lfHeight = scaledFontHeight(lf.lfHeight, fontDpi, system);
+    const HFONT font = CreateFontIndirectW(&lf);
+    return font ? font : defaultGuiFont();
+}
+
+void setControlsFont(MainWindow& w, HFONT font) {
+    const HFONT old = w.font;
+    w.font = font;
+    for (int i = 0; i < kControlCount; ++i) {
+        if (kControls[i].kind != ControlKind::Grid) {
+            SendMessageW(w.controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        }
+    }
+    if (old && old != font && old != defaultGuiFont()) DeleteObject(old);
 }
 
 // ---- the group box passes its children's notifications on -------------------
@@ -133,6 +172,138 @@ bool createControls(MainWindow& w, HINSTANCE instance) {
     }
     for (HWND hwnd : w.controls) ShowWindow(hwnd, SW_SHOWNA);
     return true;
+}
+
+// ---- scale and layout ------------------------------------------------------------
+// The description's places and sizes are for 96 DPI. The window lays itself
+// out at the DPI of its monitor, raised where its fonts need more room (a
+// bigger system text size, a wider face) and lowered, fonts and all, where
+// it would not fit the screen's work area.
+
+SIZE textSize(HFONT font, const std::wstring& text) {
+    SIZE size{0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return size;
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rc{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// The smallest layout DPI from `dpi` up at which the grid's texts stand whole
+// in their cells and the button's caption on one line, in fonts made for
+// `fontDpi`. Gives the controls those fonts.
+int scaleToShowTexts(MainWindow& w, int dpi, int fontDpi) {
+    setControlsFont(w, guiFontFor(fontDpi));
+    const HWND grid = w.controls[kGridIndex];
+    gridSetScale(grid, dpi, fontDpi);
+    const ControlSpec& button = kControls[kButtonIndex];
+    const SIZE caption = textSize(w.font, widenGbk(button.text));
+    return std::max({gridScaleToShow(grid, dpi, w.gridTexts),
+                     dpiToFit(dpi, caption.cx, button.width, 2 * kButtonCaptionInset),
+                     dpiToFit(dpi, caption.cy, button.height, 2 * kButtonCaptionInset)});
+}
+
+RECT workAreaNear(POINT point) {
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+    RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+bool inside(const RECT& r, const RECT& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+// Where the window goes: `wanted`'s top-left corner, or at start (no
+// `wanted`) centred on the screen; moved onto the work area where it would
+// stand off it, and centred there at start.
+POINT placeWindow(const SIZE& size, const RECT* wanted, const RECT& area) {
+    if (!wanted) {
+        const RECT centred = {(GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2, 0, 0};
+        const RECT r = {centred.left, centred.top, centred.left + size.cx, centred.top + size.cy};
+        if (inside(r, area)) return {r.left, r.top};
+        return {area.left + (area.right - area.left - size.cx) / 2, area.top + (area.bottom - area.top - size.cy) / 2};
+    }
+    const LONG left = std::max(area.left, std::min(wanted->left, area.right - size.cx));
+    const LONG top = std::max(area.top, std::min(wanted->top, area.bottom - size.cy));
+    return {left, top};
+}
+
+// Lays the window and its controls out for a monitor of `dpi`, at `wanted`
+// (see placeWindow). The grid keeps its texts, selection and view.
+void layOut(MainWindow& w, int dpi, const RECT* wanted) {
+    const POINT anchor = wanted ? POINT{(wanted->left + wanted->right) / 2, (wanted->top + wanted->bottom) / 2}
+                                : POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    const RECT area = workAreaNear(anchor);
+    int fontDpi = dpi;
+    int layoutDpi = scaleToShowTexts(w, dpi, fontDpi);
+    // Too large for the screen: the layout and the fonts shrink together,
+    // until the texts that the fonts then need fit as well. Glyphs do not
+    // shrink in proportion, so this can take a few rounds.
+    for (int round = 0; round < 8; ++round) {
+        const int fit = std::min(largestDpiWithin(layoutDpi, kMainWindowWidth, area.right - area.left),
+                                 largestDpiWithin(layoutDpi, kMainWindowHeight, area.bottom - area.top));
+        if (fit >= layoutDpi) break;
+        fontDpi = std::max(kSmallestLayoutDpi, MulDiv(fontDpi, fit, layoutDpi));
+        layoutDpi = std::max(fit, scaleToShowTexts(w, fit, fontDpi));
+    }
+    w.dpi = dpi;
+    w.layoutDpi = layoutDpi;
+    w.fontDpi = fontDpi;
+    gridSetScale(w.controls[kGridIndex], layoutDpi, fontDpi);
+
+    for (int i = 0; i < kControlCount; ++i) {
+        const ControlSpec& c = kControls[i];
+        SetWindowPos(w.controls[i], nullptr, scaledPixels(c.left, layoutDpi), scaledPixels(c.top, layoutDpi),
+                     scaledPixels(c.width, layoutDpi), scaledPixels(c.height, layoutDpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SIZE size = {scaledPixels(kMainWindowWidth, layoutDpi), scaledPixels(kMainWindowHeight, layoutDpi)};
+    SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A caption or frame that grew more than the layout (a bigger caption
+    // font) must not cut the group box: the window grows by the difference.
+    const ControlSpec& group = kControls[kGroupBoxIndex];
+    RECT client;
+    GetClientRect(w.hwnd, &client);
+    size.cx += std::max(0L, scaledPixels(group.left + group.width, layoutDpi) - client.right);
+    size.cy += std::max(0L, scaledPixels(group.top + group.height, layoutDpi) - client.bottom);
+    const POINT at = placeWindow(size, wanted, area);
+    SetWindowPos(w.hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT captionRoom(const MainWindow& w, bool heights) {
+    const SIZE caption = textSize(w.font, widenGbk(kControls[kButtonIndex].text));
+    RECT client;
+    GetClientRect(w.controls[kButtonIndex], &client);
+    return heights ? MAKELRESULT(caption.cy, client.bottom) : MAKELRESULT(caption.cx, client.right);
+}
+
+// WM_DPICHANGED: the window went to a monitor of another scale (or the
+// scale of its monitor changed). The system suggests where it should stand;
+// a suggestion is a pointer, taken only from the system, on this thread.
+void onDpiChanged(MainWindow& w, WPARAM wParam, LPARAM lParam) {
+    const int dpi = LOWORD(wParam);
+    if (dpi < kSmallestLayoutDpi || dpi > kLargestLayoutDpi) return;
+    RECT wanted;
+    if (lParam && InSendMessageEx(nullptr) == ISMEX_NOSEND) {
+        wanted = *reinterpret_cast<const RECT*>(lParam);
+    } else {
+        GetWindowRect(w.hwnd, &wanted);
+    }
+    layOut(w, dpi, &wanted);
+}
+
+// The system's text size or the screen changed: the same DPI, other needs.
+void layOutAgain(MainWindow& w) {
+    RECT wanted;
+    GetWindowRect(w.hwnd, &wanted);
+    layOut(w, w.dpi, &wanted);
 }
 
 // ---- focus ---------------------------------------------------------------------------
@@ -209,9 +380,14 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             // Only top-level windows hear of these; the grid draws in system
             // colours under high contrast and must hear of a switch too.
             SendMessageW(w->controls[kGridIndex], message, wParam, lParam);
+            if (message == WM_SETTINGCHANGE && wParam == SPI_SETNONCLIENTMETRICS) layOutAgain(*w);
             RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_DPICHANGED: onDpiChanged(*w, wParam, lParam); return 0;
+        case kMainWindowCaptionRoom: return captionRoom(*w, lParam == 1);
+        case WM_DISPLAYCHANGE: layOutAgain(*w); return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: {
+            if (w->font != defaultGuiFont()) DeleteObject(w->font);
             const auto destroyed = w->handlers.destroyed;
             SetWindowLongPtrW(hwnd, kStateOffset, 0);
             delete w;
@@ -252,18 +428,20 @@ HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers) {
                                       const_cast<MainWindowHandlers*>(&handlers));
     if (!hwnd) return nullptr;
 
-    RECT outer;
-    GetWindowRect(hwnd, &outer);
-    if (outer.right - outer.left != kMainWindowWidth || outer.bottom - outer.top != kMainWindowHeight) {
-        SetWindowPos(hwnd, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
     MainWindow& w = *stateOf(hwnd);
     if (!createControls(w, instance)) {
         DestroyWindow(hwnd);
         return nullptr;
     }
+    // Laid out for its monitor before anything is filled or shown; this also
+    // sets the outer size again where the window system made it differ.
+    try {
+        w.gridTexts = w.handlers.gridTexts();
+    } catch (const std::bad_alloc&) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    layOut(w, windowDpi(hwnd), nullptr);
 
     w.handlers.created(w.controls[kGridIndex]);
     if (!IsWindow(hwnd)) return nullptr;

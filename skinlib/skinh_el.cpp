@@ -98,6 +98,17 @@ HFONT createCaptionFont() {
     return systemNonClientMetrics(metrics) ? createFontShowingChinese(metrics.lfCaptionFont) : nullptr;
 }
 
+// The caption font for a window at `dpi`; null at the system's DPI, where the
+// theme's own serves.
+HFONT captionFontFor(int dpi) {
+    const int system = systemDpi();
+    NONCLIENTMETRICSW metrics;
+    if (dpi == system || system <= 0 || !systemNonClientMetrics(metrics)) return nullptr;
+    LOGFONTW& lf = metrics.lfCaptionFont;
+    lf.lfHeight = static_cast<LONG>(MulDiv(lf.lfHeight, dpi, system));
+    return createFontShowingChinese(lf);
+}
+
 // Whether a caption painted over DefWindowProc's stays on the screen. Wine's
 // user32 draws every frame itself, whatever its dwmapi reports. On Windows
 // with desktop composition the frame belongs to the compositor and painting
@@ -416,9 +427,11 @@ bool layCaption(HWND hwnd, DWORD style, DWORD exStyle, CaptionLayout& out) {
     MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
     const bool tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
     int border = client.left - window.left;
-    if (exStyle & WS_EX_CLIENTEDGE) border -= GetSystemMetrics(SM_CXEDGE);
+    // The metrics of the window's own DPI: on another monitor than the
+    // system's, the frame and its buttons have that monitor's sizes.
+    if (exStyle & WS_EX_CLIENTEDGE) border -= windowMetric(hwnd, SM_CXEDGE);
     const int width = window.right - window.left;
-    out.captionHeight = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    out.captionHeight = windowMetric(hwnd, tool ? SM_CYSMCAPTION : SM_CYCAPTION);
     if (border <= 0 || client.top - window.top < border + out.captionHeight || width <= 2 * border) return false;
 
     out.bar = {border, border, width - border, border + out.captionHeight - 1};
@@ -428,8 +441,8 @@ bool layCaption(HWND hwnd, DWORD style, DWORD exStyle, CaptionLayout& out) {
     out.edges[1] = {0, border, border, height - border};
     out.edges[2] = {width - border, border, width, height - border};
     out.edges[3] = {0, height - border, width, height};
-    const int cx = GetSystemMetrics(tool ? SM_CXSMSIZE : SM_CXSIZE);
-    const int cy = GetSystemMetrics(tool ? SM_CYSMSIZE : SM_CYSIZE);
+    const int cx = windowMetric(hwnd, tool ? SM_CXSMSIZE : SM_CXSIZE);
+    const int cy = windowMetric(hwnd, tool ? SM_CYSMSIZE : SM_CYSIZE);
     const int top = out.bar.top + 2;
     const int bottom = out.bar.top + cy - 2;
     const int right = out.bar.right;
@@ -484,23 +497,33 @@ void paintCaption(HWND hwnd, bool active) {
     int textLeft = layout.bar.left + 2;
     if ((style & WS_SYSMENU) && !(exStyle & WS_EX_TOOLWINDOW)) {
         if (const HICON icon = captionIcon(hwnd)) {
-            const int size = GetSystemMetrics(SM_CXSMICON);
-            const int y = layout.bar.top + (layout.captionHeight - GetSystemMetrics(SM_CYSMICON)) / 2;
-            DrawIconEx(dc, layout.bar.left + 2, y, icon, size, GetSystemMetrics(SM_CYSMICON), 0, nullptr, DI_NORMAL);
+            const int size = windowMetric(hwnd, SM_CXSMICON);
+            const int iconHeight = windowMetric(hwnd, SM_CYSMICON);
+            const int y = layout.bar.top + (layout.captionHeight - iconHeight) / 2;
+            DrawIconEx(dc, layout.bar.left + 2, y, icon, size, iconHeight, 0, nullptr, DI_NORMAL);
             textLeft += size + 2;
         }
     }
     wchar_t title[kMaxDrawnText];
     const int length = windowText(hwnd, title);
+    HFONT scaledFont = nullptr;
     if (length > 0 && textRight > textLeft) {
         RECT area = {textLeft, layout.bar.top, textRight, layout.bar.bottom};
-        if (gTheme->captionFont) SelectObject(dc, gTheme->captionFont);
+        // The theme's caption font is the system's, for the system's DPI; a
+        // window on a monitor of another scale gets it scaled for one paint.
+        scaledFont = captionFontFor(windowDpi(hwnd));
+        if (scaledFont) {
+            SelectObject(dc, scaledFont);
+        } else if (gTheme->captionFont) {
+            SelectObject(dc, gTheme->captionFont);
+        }
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, colour(active ? SkinColour::captionText : SkinColour::captionInactiveText));
         DrawTextW(dc, title, length, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     RestoreDC(dc, saved);
     ReleaseDC(hwnd, dc);
+    if (scaledFont) DeleteObject(scaledFont);
 }
 
 // An edit's one-pixel border in the skin's border colour.

@@ -447,6 +447,12 @@ TEST(ContributionNotes, ExplainTheRounding) {
         {"-6821", "0.005", "乘积 -34.105 正好是半分，半分进一得 -34.11。"},
         {"8000元", "0.08", "乘积 640，正好到分（金额按分四舍五入，半分进一）。"},
         {"abc", "0.16", "乘积 0，正好到分（金额按分四舍五入，半分进一）。"},
+        {"６８２１", "0.16", "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。"},  // full-width digits
+        // The digits as written, not the double's: this base is held as 6821.
+        {"6821.000000000000000001", "0.16", "乘积 1091.360…，按分四舍五入（半分进一）得 1091.36。"},
+        {"6821", "16e-2", "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。"},
+        // An amount shown as 1.111111101111e+016 shows no cents: no claim about them.
+        {"123456789012345678", "0.09", ""},
     };
     for (const Case& c : cases) {
         ContributionConfig config;
@@ -458,20 +464,32 @@ TEST(ContributionNotes, ExplainTheRounding) {
         const ContributionTable table = buildContributionTable(config, report);
         const std::string note = gbkToUtf8(table.notes[2][1]);
         const std::size_t second = note.find('\n', note.find('\n') + 1);
-        EXPECT_EQ(note.substr(second + 1), c.line) << c.base << " x " << c.rate;
+        EXPECT_EQ(second == std::string::npos ? "" : note.substr(second + 1), c.line) << c.base << " x " << c.rate;
     }
+}
+
+// A correct file, UTF-8, a line each: [一档基数] on line 1, 养老基数 on 2,
+// [一档费率] on 7, 养老.单位 on 8, [二档基数] on 16, [二档费率] on 22.
+const std::string kCorrectFile =
+    "[一档基数]\n养老基数=6821\n医保基数=6821\n生育基数=6821\n工伤基数=6821\n失业基数=6821\n"
+    "[一档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
+    "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n"
+    "[二档基数]\n养老基数=1\n医保基数=2\n生育基数=1\n工伤基数=1\n失业基数=1\n"
+    "[二档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
+    "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n";
+
+// The correct file with the first `from` replaced, in GBK.
+std::string edited(const std::string& from, const std::string& to) {
+    std::string file = kCorrectFile;
+    const std::size_t at = file.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return utf8ToGbk(at == std::string::npos ? file : file.replace(at, from.size(), to));
 }
 
 // A problem marks the cells whose figures rest on it, and no other.
 TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
-    const std::string correct = utf8ToGbk(
-        "[一档基数]\n养老基数=6821\n医保基数=6821\n生育基数=6821\n工伤基数=6821\n失业基数=6821\n"
-        "[一档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
-        "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n"
-        "[二档基数]\n养老基数=1\n医保基数=2\n生育基数=1\n工伤基数=1\n失业基数=1\n"
-        "[二档费率]\n养老.单位=0.16\n养老.个人=0.08\n医疗.单位=0.09\n医疗.个人=0.02\n生育.单位=0.008\n"
-        "工伤.单位=0.004\n失业.单位=0.005\n失业.个人=0.005\n");
-    const std::string file = std::string(correct).replace(correct.find("=2"), 2, "=abc");
+    const std::string correct = utf8ToGbk(kCorrectFile);
+    const std::string file = edited("=2", "=abc");
     struct Case {
         const char* what;
         std::string file;
@@ -483,6 +501,15 @@ TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
         {"a missing rate section",
          file.substr(0, file.find(utf8ToGbk("[二档费率]"))),
          {{3, 1}, {3, 2}, {3, 6}, {3, 7}, {3, 11}, {3, 14}, {3, 17}, {3, 18}, {3, 20}, {3, 21}, {3, 22}, {3, 5}}},
+        {"a base read as 8, not 8000",
+         edited("养老基数=6821", "养老基数=8,000"),
+         {{2, 0}, {2, 1}, {2, 2}, {2, 20}, {2, 21}, {2, 22}}},
+        {"a rate given twice, with another value",
+         edited("失业.个人=0.005\n[二档基数]", "失业.个人=0.005\n失业.个人=0.01\n[二档基数]"),
+         {{2, 18}, {2, 21}, {2, 22}}},
+        {"a rate given again in a repeat of its section, with the same value",
+         utf8ToGbk(kCorrectFile + "[一档费率]\n养老.单位=0.16\n"),
+         {}},
     };
     for (const Case& c : cases) {
         const ConfigReport report = analyseConfig(scanProfileBytes(c.file));
@@ -495,6 +522,192 @@ TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(marked, expected) << c.what;
     }
+}
+
+struct Said {
+    bool problem;
+    int line;
+    std::string text;  // UTF-8
+    bool operator==(const Said& o) const { return problem == o.problem && line == o.line && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& os, const Said& s) {
+    return os << (s.problem ? "problem" : "note") << " on line " << s.line << ": " << s.text;
+}
+
+std::vector<Said> findingsOf(const std::string& gbkFile) {
+    std::vector<Said> out;
+    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile)).findings)
+        out.push_back({f.problem, f.line, gbkToUtf8(f.text)});
+    return out;
+}
+
+// A figure that the reader takes for another number than the clerk wrote is a
+// problem that says what was read and what to write. Text after the number
+// that cannot be taken for part of it stays a note, or nothing.
+TEST(FileFindings, AValueReadAsAnotherNumberIsAProblem) {
+    struct Case {
+        const char* line;  // a line of the correct file
+        const char* as;    // how the clerk wrote it
+        int at;            // the line that the problem names
+        const char* text;  // the problem, or "" for none
+    };
+    const Case cases[] = {
+        {"养老基数=6821", "养老基数=8,000", 2,
+         "[一档基数] 养老基数 的值 \"8,000\" 读作 8：数里不要用千位分隔符。请写 8000。"},
+        {"养老基数=6821", "养老基数=11,761.50", 2,
+         "[一档基数] 养老基数 的值 \"11,761.50\" 读作 11：数里不要用千位分隔符。请写 11761.50。"},
+        {"养老基数=6821", "养老基数=１，２３４，５６７", 2,
+         "[一档基数] 养老基数 的值 \"１，２３４，５６７\" 读作 1：数里不要用千位分隔符。请写 1234567。"},
+        {"养老基数=6821", "养老基数=11761,50", 2,
+         "[一档基数] 养老基数 的值 \"11761,50\" 读作 11761：小数点要写成 \".\"，不是逗号。请写 11761.50。"},
+        {"养老基数=6821", "养老基数=6821。5", 2,
+         "[一档基数] 养老基数 的值 \"6821。5\" 读作 6821：小数点要写成半角的 \".\"。请写 6821.5。"},
+        {"养老.单位=0.16", "养老.单位=0。16", 8,
+         "[一档费率] 养老.单位 的值 \"0。16\" 读作 0：小数点要写成半角的 \".\"。请写 0.16。"},
+        {"医疗.单位=0.09", "医疗.单位=0，09", 10,
+         "[一档费率] 医疗.单位 的值 \"0，09\" 读作 0：小数点要写成 \".\"，不是逗号。请写 0.09。"},
+        {"失业.单位=0.005", "失业.单位=0.5%", 14,
+         "[一档费率] 失业.单位 的值 \"0.5%\" 读作 0.5：费率要写成小数，不带百分号。请写 0.005。"},
+        {"失业.单位=0.005", "失业.单位=1 %", 14,
+         "[一档费率] 失业.单位 的值 \"1 %\" 读作 1：费率要写成小数，不带百分号。请写 0.01。"},
+        {"生育.单位=0.008", "生育.单位=０．８％", 12,
+         "[一档费率] 生育.单位 的值 \"０．８％\" 读作 0.8：费率要写成小数，不带百分号。请写 0.008。"},
+        {"养老.单位=0.16", "养老.单位=16%", 8,
+         "[一档费率] 养老.单位 的值 \"16%\" 读作 16：费率要写成小数，不带百分号。请写 0.16。"},
+        {"失业.单位=0.005", "失业.单位=0，5%", 14,
+         "[一档费率] 失业.单位 的值 \"0，5%\" 读作 0：小数点要写成 \".\"，不是逗号，费率要写成小数，不带百分号。请写 "
+         "0.005。"},
+        // Clean: nothing after the number could be part of it.
+        {"养老基数=6821", "养老基数=6821元", 0, ""},
+        {"养老.单位=0.16", "养老.单位=0.16　", 0, ""},
+        {"生育.单位=0.008", "生育.单位=.008", 0, ""},
+        {"养老.单位=0.16", "养老.单位=0.16 ; 单位交 16%", 0, ""},
+        {"养老基数=6821", "养老基数=6821 ; 2025,1", 0, ""},
+        {"养老基数=6821", "养老基数=6821%", 0, ""},        // a percent sign on a base says nothing of a rate
+        {"失业.单位=0.005", "失业.单位=0%", 0, ""},        // the same number either way
+        {"养老.单位=0.16", "养老.单位=0.16,0.08", 0, ""},  // a second number, not part of the first
+    };
+    for (const Case& c : cases) {
+        std::vector<Said> problems;
+        for (const Said& s : findingsOf(edited(c.line, c.as)))
+            if (s.problem) problems.push_back(s);
+        if (*c.text) {
+            EXPECT_EQ(problems, (std::vector<Said>{{true, c.at, c.text}})) << c.as;
+        } else {
+            EXPECT_EQ(problems, std::vector<Said>{}) << c.as;
+        }
+    }
+}
+
+// Lines that the reader takes otherwise than they were meant: a key or section
+// given twice, a key above the first section, full-width punctuation from an
+// input method. Each finding names its line.
+TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
+    struct Case {
+        const char* what;
+        std::string file;            // GBK
+        std::vector<Said> expected;  // among the findings; the only problems
+        const char* absent;          // words that no finding holds
+    };
+    const std::string tail = "[二档费率]\n养老.单位=0.16";  // line 22
+    const Case cases[] = {
+        // Quoted as read, and said so: the file holds a character that GBK lacks.
+        {"a superscript two in a file saved as UTF-8",
+         "\xEF\xBB\xBF" + kCorrectFile.substr(0, kCorrectFile.find("0.16")) + "²" +
+             kCorrectFile.substr(kCorrectFile.find("0.16")),
+         {{true, 8,
+           "[一档费率] 养老.单位 的值 \"20.16\"（这是读作的样子：文件里的这个值有 GBK 里没有的字符，按相近的字符读） "
+           "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
+         "在数后面"},
+        {"a key given twice with another value",
+         edited("养老基数=6821\n", "养老基数=6821\n养老基数=7000\n"),
+         {{true, 3,
+           "[一档基数] 养老基数 写了两次，第 2 行是 \"6821\"，第 3 行是 \"7000\"：只读第 2 行的，第 3 "
+           "行的不算。请只留一行。"}},
+         "重复了"},
+        {"a key given twice with the same value",
+         edited("养老基数=6821\n", "养老基数=6821\n养老基数=6821\n"),
+         {{false, 3, "第 3 行的 [一档基数] 养老基数 重复了：只读第 2 行的那一个。"}},
+         "写了两次"},
+        {"a section given again, a key in it with another value",
+         utf8ToGbk(kCorrectFile + "[一档基数]\n医保基数=7000\n"),
+         {{false, 31, "第 31 行的 [一档基数] 是重复的小节：只读第 1 行的第一个 [一档基数]。"},
+          {true, 32,
+           "[一档基数] 医保基数 写了两次，第 3 行是 \"6821\"，第 32 行是 \"7000\"：只读第 3 行的，第 32 "
+           "行的不算。请只留一行。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a key above the first section",
+         utf8ToGbk("养老基数=7000\n" + kCorrectFile),
+         {{false, 1, "第 1 行的 养老基数 写在了第一个小节之前，Tarvesk 不读它。"}},
+         "里没有"},
+        {"a key that stands above the first section only",
+         utf8ToGbk("养老基数=7000\n" + kCorrectFile.substr(0, kCorrectFile.find("养老基数=6821")) +
+                   kCorrectFile.substr(kCorrectFile.find("医保基数"))),
+         {{true, 2,
+           "[一档基数] 里没有 养老基数：这个基数为空，它的金额按 0 计。它写在了第 1 行，在第一个小节之前，请移到 "
+           "[一档基数] 里。"}},
+         "不读它"},
+        {"a full-width equals sign",
+         edited("医保基数=6821", "医保基数＝6821"),
+         {{true, 3,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的 医保基数＝6821 用了全角的 \"＝\"："
+           "请改成半角的 \"=\"。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a full-width equals sign on a key that is there anyway",
+         edited("医保基数=6821\n", "医保基数=6821\n医保基数 ＝ 7000\n"),
+         {{false, 4, "第 4 行的 医保基数 ＝ 7000 用了全角的 \"＝\"：请改成半角的 \"=\"。"}},
+         "不是 Tarvesk 读取的项"},
+        {"full-width brackets",
+         edited("[二档基数]", "［二档基数］"),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 ［二档基数］ 用了全角的 \"［\" "
+           "和 "
+           "\"］\"：请改成半角的 \"[\" 和 \"]\"。"}},
+         "不是 Tarvesk 读取的项"},
+        {"lenticular brackets on the first line",
+         edited("[一档基数]", "【一档基数】"),
+         {{true, 1,
+           "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 1 行的 【一档基数】 用了全角的 \"【\" 和 "
+           "\"】\"：请改成半角的 \"[\" 和 \"]\"。"}},
+         "之前"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Said> found = findingsOf(c.file);
+        std::vector<Said> problems;
+        for (const Said& s : found) {
+            if (s.problem) problems.push_back(s);
+            EXPECT_EQ(s.text.find(c.absent), std::string::npos) << c.what << ": " << s;
+        }
+        for (const Said& e : c.expected) {
+            EXPECT_NE(std::find(found.begin(), found.end(), e), found.end()) << c.what << ": no " << e;
+            if (e.problem) {
+                EXPECT_EQ(problems, std::vector<Said>{e}) << c.what;
+            }
+        }
+    }
+}
+
+// The reader finds its values anywhere in a file of any length; a scan that
+// keeps the first 65,536 lines of a huge one must not call the rest missing,
+// nor quote a text that it has not seen.
+TEST(FileFindings, AHugeFileWhoseSectionsComeLastHasNoProblem) {
+    std::string file;
+    for (int i = 0; i < 70000; ++i) file += "; x\n";
+    file += utf8ToGbk(kCorrectFile);
+    const ConfigReport report = analyseConfig(scanProfileBytes(file));
+    std::vector<Said> found;
+    for (const Finding& f : report.findings) found.push_back({f.problem, f.line, gbkToUtf8(f.text)});
+    EXPECT_EQ(found, (std::vector<Said>{{false, 0, "文件太大，只检查了它的前 65536 行。"}}));
+
+    ContributionConfig config;
+    config.tier1.pensionBase = "6821";
+    config.tier1.pensionEmployerRate = 0.16;
+    const ContributionTable table = buildContributionTable(config, report);
+    EXPECT_EQ(gbkToUtf8(table.notes[2][1]),
+              "养老保险 单位交 一档\n[一档基数] 养老基数 \"6821\" × [一档费率] 养老.单位 0.16 = 1091.36\n"
+              "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。");
+    EXPECT_EQ(gbkToUtf8(table.notes[2][0]),
+              "养老保险 基数 一档\n[一档基数] 养老基数：在文件没有检查的部分里\n文件太大，只检查了它的前 65536 行。");
 }
 
 TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {

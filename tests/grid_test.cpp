@@ -14,6 +14,7 @@
 
 #include "calc/calc.h"
 #include "shell/grid.h"
+#include "shell/grid_accessible.h"
 #include "shell/grid_sink.h"
 #include "tests/support/win32_test_support.h"
 
@@ -1127,6 +1128,152 @@ TEST_F(GridTest, AMarkFillsTheTopRightCornerAndNothingElse) {
         for (int x = 0; x < after.width(); ++x) differing += after.at(x, y) != before.at(x, y);
     }
     EXPECT_EQ(differing, 0);
+}
+
+// ---- Scale ------------------------------------------------------------------
+
+// A cell's place in the grid's client area, as screen readers are told it.
+RECT clientCellRect(HWND grid, int row, int column) {
+    GridCellFacts facts;
+    EXPECT_TRUE(gridCellFacts(grid, row, column, facts));
+    RECT r = facts.screen;
+    MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(GridTest, AScaleDrawsEveryLengthScaledAndKeepsTextsFocusAndSelection) {
+    setSpacerWidths();
+    ASSERT_TRUE(gridSetCellText(grid, 2, 1, kYangLao));
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_DOWN, 0);
+    struct Case {
+        int dpi;
+        RECT cell21;   // (2,1): left after column 0, top after two rows
+        RECT cell322;  // the last cell
+    };
+    const Case cases[] = {
+        {96, {60, 60, 120, 90}, {1070, 90, 1130, 120}},
+        {144, {90, 90, 180, 135}, {1605, 135, 1695, 180}},
+        {120, {75, 75, 150, 113}, {1338, 113, 1413, 150}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gridSetScale(grid, c.dpi, c.dpi)) << c.dpi;
+        SetWindowPos(grid, nullptr, 0, 0, MulDiv(kWidth, c.dpi, 96), MulDiv(kHeight, c.dpi, 96),
+                     SWP_NOMOVE | SWP_NOZORDER);
+        pumpMessages();
+        EXPECT_TRUE(sameRect(c.cell21, clientCellRect(grid, 2, 1))) << "cell (2,1) at " << c.dpi;
+        EXPECT_TRUE(sameRect(c.cell322, clientCellRect(grid, 3, kLastColumn))) << "the last cell at " << c.dpi;
+        EXPECT_EQ(gridColumnWidth(grid, 3), 10) << "widths are kept as set, at 96 DPI";
+        EXPECT_FALSE(GetWindowLongW(grid, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "no scroll bar at " << c.dpi;
+        EXPECT_EQ(cellText(2, 1), kYangLao) << c.dpi;
+        const GridCell focus = gridFocusCell(grid);
+        EXPECT_EQ(focus.row, 2) << c.dpi;
+        EXPECT_EQ(focus.column, 2) << c.dpi;
+        RECT selected{};
+        EXPECT_TRUE(gridSelection(grid, selected));
+        EXPECT_TRUE(sameRect({2, 2, 2, 2}, selected)) << describe(selected) << " at " << c.dpi;
+    }
+    EXPECT_FALSE(gridSetScale(grid, 0, 96)) << "a DPI of 0";
+    EXPECT_FALSE(gridSetScale(grid, 5000, 96)) << "a DPI beyond any screen";
+}
+
+TEST_F(GridTest, TheTextsThatMustStandWholeRaiseTheScaleJustEnough) {
+    const std::vector<std::string> figures = {"11761.50", kYangLaoBaoXian};
+    HDC screen = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(gridScaleToShow(grid, systemDpi, figures), systemDpi) << "the system's font fits at its own DPI";
+    EXPECT_EQ(gridScaleToShow(grid, 2 * systemDpi, figures), 2 * systemDpi) << "a scale that fits stays";
+    const std::vector<std::string> wide = {"1234567890.12345"};
+    const int dpi = gridScaleToShow(grid, systemDpi, wide);
+    ASSERT_GT(dpi, systemDpi) << "a figure wider than a cell";
+    // In every column: edge rounding gives some of them a pixel less.
+    for (int c = 0; c <= kLastColumn; ++c) gridSetCellText(grid, 2, c, wide[0].c_str());
+    auto cutColumns = [&](int scale) {
+        gridSetScale(grid, scale, 0);
+        int cut = 0;
+        for (int c = 0; c <= kLastColumn; ++c) {
+            const LRESULT room = SendMessageW(grid, GRIDM_GETTEXTROOM, gridCellParam(2, c), 0);
+            cut += LOWORD(room) > HIWORD(room) ? 1 : 0;
+        }
+        return cut;
+    };
+    EXPECT_EQ(cutColumns(dpi), 0) << "at " << dpi << " it stands whole in every column";
+    EXPECT_GT(cutColumns(dpi - 1), 0) << "at " << dpi - 1 << " some column would cut it";
+}
+
+// ---- What screen readers hear -----------------------------------------------
+// The grid's events, recorded in this process as a reader would receive them,
+// against the sequence that each action must fire.
+
+struct Event {
+    DWORD event;
+    LONG child;
+};
+
+std::vector<Event> gEvents;
+HWND gWatched = nullptr;
+
+void CALLBACK recordEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    const bool ours = event == EVENT_OBJECT_FOCUS || event == EVENT_OBJECT_SELECTION ||
+                      event == EVENT_OBJECT_SELECTIONWITHIN || event == EVENT_OBJECT_NAMECHANGE ||
+                      event == EVENT_OBJECT_DESCRIPTIONCHANGE;
+    if (ours && hwnd == gWatched && object == OBJID_CLIENT) gEvents.push_back({event, child});
+}
+
+std::string describeEvents(const std::vector<Event>& events) {
+    std::string out;
+    for (const Event& e : events) {
+        const char* name = e.event == EVENT_OBJECT_FOCUS               ? "focus"
+                           : e.event == EVENT_OBJECT_SELECTION         ? "selection"
+                           : e.event == EVENT_OBJECT_SELECTIONWITHIN   ? "selection-within"
+                           : e.event == EVENT_OBJECT_NAMECHANGE        ? "name"
+                           : e.event == EVENT_OBJECT_DESCRIPTIONCHANGE ? "description"
+                                                                       : "?";
+        out += std::string(out.empty() ? "" : ", ") + name + " " + std::to_string(e.child);
+    }
+    return "[" + out + "]";
+}
+
+TEST_F(GridTest, EachChangeFiresTheEventsThatAReaderNeedsAndNoMore) {
+    ASSERT_TRUE(gridSetCellText(grid, 2, 1, kYangLao));
+    ASSERT_TRUE(gridSetCellNote(grid, 2, 1, kYangLao));
+    pumpMessages();
+    gWatched = grid;
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, recordEvent,
+                                               GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    struct Case {
+        const char* what;
+        void (*act)(HWND grid);
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"rewriting an unchanged text", [](HWND g) { gridSetCellText(g, 2, 1, kYangLao); }, {}},
+        {"a changed text",
+         [](HWND g) { gridSetCellText(g, 2, 1, kYangLaoBaoXian); },
+         {{EVENT_OBJECT_NAMECHANGE, gridCellChildId(2, 1)}}},
+        {"moving the focus cell by key",
+         [](HWND g) { SendMessageW(g, WM_KEYDOWN, VK_RIGHT, 0); },
+         {{EVENT_OBJECT_FOCUS, gridCellChildId(1, 2)}, {EVENT_OBJECT_SELECTION, gridCellChildId(1, 2)}}},
+        {"selecting every cell",
+         [](HWND g) { SendMessageW(g, WM_CHAR, 0x01, 0); },
+         {{EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF}}},
+        {"a new note",
+         [](HWND g) { gridSetCellNote(g, 2, 1, kYangLaoBaoXian); },
+         {{EVENT_OBJECT_DESCRIPTIONCHANGE, gridCellChildId(2, 1)}}},
+        {"the same note again", [](HWND g) { gridSetCellNote(g, 2, 1, kYangLaoBaoXian); }, {}},
+        {"a mark", [](HWND g) { gridSetCellMark(g, 2, 1, true); }, {}},
+    };
+    for (const Case& c : cases) {
+        pumpMessages();
+        gEvents.clear();
+        c.act(grid);
+        pumpMessages();
+        EXPECT_EQ(describeEvents(c.expected), describeEvents(gEvents)) << c.what;
+    }
+    UnhookWinEvent(hook);
+    gWatched = nullptr;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import itertools
 import os
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -81,8 +82,9 @@ class Probe:
     """One probe process for the whole run ("probe serve"): starting a Windows
     process is the slowest step under an emulator."""
 
-    def __init__(self):
+    def __init__(self, env=None):
         self.process = None
+        self.env = env
 
     def __call__(self, *args, timeout=60):
         self.send(*args)
@@ -90,7 +92,7 @@ class Probe:
 
     def send(self, *args):
         if self.process is None or self.process.poll() is not None:
-            self.process = subprocess.Popen(["wine", str(PROBE), "serve"], stdin=subprocess.PIPE,
+            self.process = subprocess.Popen(["wine", str(PROBE), "serve"], stdin=subprocess.PIPE, env=self.env,
                                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.process.stdin.write(("\t".join(map(str, args)) + "\n").encode("utf-8"))
         self.process.stdin.flush()
@@ -853,6 +855,34 @@ class Notes(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_a_base_read_as_another_number_and_a_key_given_twice_are_marked(self):
+        text = EXAMPLE.read_bytes().decode("gbk")
+        lines = text.splitlines()
+        base, rate = lines.index("养老基数=6821") + 1, lines.index("养老.单位=0.16") + 1
+        t = self.run_tarvesk(text.replace("养老基数=6821", "养老基数=8,000", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)
+        # The table shows what the rules compute: the base as written, the amounts of 8.
+        self.assertEqual((t.cell(2, 0), t.cell(2, 1)), ("8,000", "1.28"))
+        self.assertEqual(self.marks(t), [(2, 0), (2, 1), (2, 2), (2, 20), (2, 21), (2, 22)])
+        t.probe("hover", 2, 0)
+        note = (f'[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。\n'
+                f"[一档基数] 养老基数，文件第 {base} 行")
+        self.assertEqual(t.tip(note), note)
+        t.probe("hover", 0, 0)
+
+        t.ini.write_bytes(text.replace("养老.单位=0.16\r\n", "养老.单位=0.16\r\n养老.单位=0.18\r\n", 1).encode("gbk"))
+        t.probe("refresh", 1)
+        self.assertEqual(self.marks(t), [(2, 1), (2, 20), (2, 22)], "the cells that the repeated rate feeds")
+        t.probe("hover", 2, 1)
+        note = (f'[一档费率] 养老.单位 写了两次，第 {rate} 行是 "0.16"，第 {rate + 1} 行是 "0.18"：'
+                f"只读第 {rate} 行的，第 {rate + 1} 行的不算。请只留一行。\n"
+                '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
+        self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_pointer_resting_where_the_window_opens_shows_no_note_until_it_moves(self):
         note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
                 "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
@@ -937,6 +967,140 @@ class Accessibility(RunDirectoryTest):
         self.assertEqual(events, sorted(["name 2 0 8000", "name 2 1 1280", "name 2 2 640", "name 2 20 2009.85",
                                          "name 2 21 810.53", "name 2 22 2820.38"]))
         self.assertEqual(reader("refresh", settle_ms=1000), [], "an unchanged file fires no name change")
+
+def message_font(height):
+    """A LOGFONTW for the system's message font: MS Shell Dlg, normal weight, `height` (negative: pixels)."""
+    face = "MS Shell Dlg".encode("utf-16-le").ljust(64, b"\0")
+    return struct.pack("<iiiiiBBBBBBBB", height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x22) + face
+
+
+class DisplayScale(RunDirectoryTest):
+    """The window at 125 %, 150 % and 200 % and with the system's text made
+    bigger: every cell's text and the button's caption stand whole in their
+    boxes, measured in the fonts that are drawn, and the window lies on the
+    screen. The scale is the Wine prefix's, so the class works on a copy."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = Path(tempfile.mkdtemp(prefix="tarvesk-scale-prefix-"))
+        subprocess.run(["cp", "-a", os.environ["WINEPREFIX"] + "/.", str(cls.prefix)], check=True)
+        cls.env = dict(os.environ, WINEPREFIX=str(cls.prefix), TARVESK_DESKTOP="Scale")
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def set_scale(self, dpi, font_height=-11):
+        reg = self.prefix / "scale.reg"
+        reg.write_text(
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:%08x\n\n"
+            "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts]\n"
+            "\"LogPixels\"=dword:%08x\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n"
+            "\"MessageFont\"=hex:%s\n" % (dpi, dpi, ",".join("%02x" % b for b in message_font(font_height))))
+        subprocess.run(["wine", "regedit", "/S", winpath(reg)], env=self.env, capture_output=True,
+                       timeout=120 * SCALE, check=True)
+        # Wine reads the scale when its server starts.
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True)
+
+    def layout(self, dpi, font_height=-11, screen="2600x1600", then=()):
+        """Starts Tarvesk at that scale on a virtual desktop of that size and
+        returns what `probe layout` says, parsed, and the focus cell; `then`,
+        probe commands to run first."""
+        self.set_scale(dpi, font_height)
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+        desktop = subprocess.Popen(["wine", "explorer", "/desktop=Scale,%s" % screen, str(t.dir / "Tarvesk.exe")],
+                                   cwd=t.dir, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        scale_probe = Probe(self.env)
+        try:
+            scale_probe("wait", str(int(60 * SCALE)), timeout=120)
+            for command in then:
+                scale_probe(*command)
+            text = scale_probe("layout")
+            focus_cell = scale_probe("focus-cell").strip()
+            self.assertEqual(scale_probe("text").replace("\r\n", "\n") + "\n", EXAMPLE_TABLE, "the table at %d DPI" % dpi)
+            scale_probe("key", "esc")
+        finally:
+            scale_probe.stop()
+            try:
+                desktop.wait(timeout=30 * SCALE)
+            except subprocess.TimeoutExpired:
+                desktop.kill()
+        boxes, cells, caption = {}, {}, None
+        for line in text.splitlines():
+            name, *numbers = line.split()
+            numbers = list(map(int, numbers))
+            if name == "cell":
+                cells[tuple(numbers[:2])] = numbers[2:]
+            elif name == "caption":
+                caption = numbers
+            else:
+                boxes[name] = numbers
+        return boxes, cells, caption, focus_cell
+
+    def assert_whole(self, what, layout):
+        boxes, cells, caption, _ = layout
+        texts = EXAMPLE_TABLE.splitlines()
+        for (row, column), (need_w, room_w, need_h, room_h) in cells.items():
+            if not texts[row].split("\t")[column]:
+                continue
+            where = "%s: cell (%d, %d)" % (what, row, column)
+            self.assertGreater(need_w, 0, where + " measures its text")
+            self.assertLessEqual(need_w, room_w, where + " shows its text whole")
+            self.assertLessEqual(need_h, room_h, where + " shows its text's height")
+        need_w, room_w, need_h, room_h = caption
+        # The button's edge and its focus frame take 3 pixels on each side.
+        self.assertGreater(need_w, 0, what + ": the caption is measured")
+        self.assertLessEqual(need_w + 6, room_w, what + ": the caption on one line, whole")
+        self.assertLessEqual(need_h + 6, room_h, what + ": the caption's height")
+        left, top, right, bottom = boxes["window"]
+        area = boxes["workarea"]
+        self.assertTrue(area[0] <= left and area[1] <= top and right <= area[2] and bottom <= area[3],
+                        "%s: the window %s lies on the screen %s" % (what, boxes["window"], area))
+        for inner, outer in (("group", "window"), ("grid", "group"), ("button", "group")):
+            a, b = boxes[inner], boxes[outer]
+            self.assertTrue(b[0] <= a[0] and b[1] <= a[1] and a[2] <= b[2] and a[3] <= b[3],
+                            "%s: the %s lies inside the %s" % (what, inner, outer))
+
+    @staticmethod
+    def sizes(layout):
+        boxes, cells, caption, _ = layout
+        return ({name: (r[2] - r[0], r[3] - r[1]) for name, r in boxes.items() if name != "workarea"},
+                {cell: numbers[1::2] for cell, numbers in cells.items()})
+
+    def test_every_text_stands_whole_at_every_scale_and_the_window_on_the_screen(self):
+        cases = [  # (what, dpi, message font height, screen)
+            ("96 DPI", 96, -11, "2600x1600"),
+            ("120 DPI", 120, -11, "2600x1600"),
+            ("144 DPI", 144, -11, "2600x1600"),
+            ("192 DPI", 192, -11, "2600x1600"),
+            ("96 DPI with bigger text", 96, -16, "2600x1600"),
+            ("144 DPI on a 1280 x 800 screen", 144, -11, "1280x800"),
+        ]
+        for what, dpi, font_height, screen in cases:
+            with self.subTest(what):
+                layout = self.layout(dpi, font_height, screen)
+                self.assert_whole(what, layout)
+                width = layout[0]["window"][2] - layout[0]["window"][0]
+                if dpi == 96 and font_height == -11:
+                    self.assertEqual(width, 1165, "the 96-DPI window as it always was")
+                    self.assertEqual(self.sizes(layout)[0]["grid"], (1133, 125))
+                elif screen == "2600x1600":
+                    self.assertGreaterEqual(width, 1165 * dpi // 96, what + ": scaled at least by the DPI")
+
+    def test_a_change_of_dpi_while_running_lays_the_window_out_as_a_start_at_that_dpi(self):
+        # A change of the system's text size cannot be shown here: Wine keeps
+        # the system's parameters per process, so a change made by another
+        # process never reaches Tarvesk's. It takes the same path (layOut).
+        started = self.layout(144)
+        # The focus cell moved first: it stays where the user put it.
+        changed = self.layout(96, then=[("key", "right"), ("key", "down"), ("dpi-changed", "144")])
+        self.assertEqual(self.sizes(started), self.sizes(changed))
+        self.assert_whole("after WM_DPICHANGED", changed)
+        self.assertEqual(changed[3], "2 2", "the focus cell kept")
+
 
 if __name__ == "__main__":
     # One wineserver for the whole run: a server that is shutting down while

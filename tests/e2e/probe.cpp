@@ -5,6 +5,15 @@
 //                            "filled" or "empty": the grid's state when the
 //                            window first became visible
 //   probe geometry           "LEFT TOP WIDTH HEIGHT SCREENWIDTH SCREENHEIGHT STYLE"
+//   probe layout             where everything stands and what each text needs:
+//                            "window|workarea|group|grid|button L T R B" (screen
+//                            coordinates), "caption NEEDW ROOMW NEEDH ROOMH" for
+//                            the button's caption on one line in the button's
+//                            own font, and "cell R C NEEDW ROOMW NEEDH ROOMH"
+//                            for each grid cell, as the grid measures it
+//   probe dpi-changed DPI    sends the main window WM_DPICHANGED for DPI, as the
+//                            system does when it moves to a monitor of that scale
+//   probe focus-cell         the grid's focus cell, "R C"
 //   probe text               the grid's whole text (WM_GETTEXT), as UTF-8
 //   probe click-button       a real mouse click in the middle of the refresh button
 //   probe double-click R C   a real double click in the middle of grid cell (R, C)
@@ -64,6 +73,14 @@
 #include <vector>
 
 namespace {
+
+// The grid's GRIDM_GETTEXTROOM (shell/grid.h): what a cell's text takes and
+// what the cell gives it.
+constexpr UINT kGridGetTextRoom = WM_USER + 0x100 + 11;
+constexpr UINT kGridGetFocusCell = WM_USER + 0x100 + 5;
+
+// The main window's kMainWindowCaptionRoom (shell/main_window.h).
+constexpr UINT kMainWindowCaptionRoom = WM_APP;
 
 constexpr int kRowHeight = 30;
 constexpr int kDefaultColumnWidth = 60;
@@ -417,7 +434,43 @@ static int runCommand(int argc, wchar_t** argv) {
     }
     const Children children = findChildren(main);
 
-    if (command == L"geometry") {
+    if (command == L"layout") {
+        auto print = [](const char* name, const RECT& r) {
+            std::printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+        };
+        RECT r;
+        GetWindowRect(main, &r);
+        print("window", r);
+        MONITORINFO mi = {};
+        mi.cbSize = sizeof mi;
+        GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &mi);
+        print("workarea", mi.rcWork);
+        GetWindowRect(GetParent(children.grid), &r);
+        print("group", r);
+        GetWindowRect(children.grid, &r);
+        print("grid", r);
+        GetWindowRect(children.button, &r);
+        print("button", r);
+        // A font handle means nothing in another process: the main window
+        // measures the caption in the button's font.
+        const LRESULT across = SendMessageW(main, kMainWindowCaptionRoom, 0, 0);
+        const LRESULT down = SendMessageW(main, kMainWindowCaptionRoom, 0, 1);
+        std::printf("caption %d %d %d %d\n", LOWORD(across), HIWORD(across), LOWORD(down), HIWORD(down));
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 23; ++column) {
+                const WPARAM cell = MAKEWPARAM(row, column);
+                const LRESULT across = SendMessageW(children.grid, kGridGetTextRoom, cell, 0);
+                const LRESULT down = SendMessageW(children.grid, kGridGetTextRoom, cell, 1);
+                std::printf("cell %d %d %d %d %d %d\n", row, column, LOWORD(across), HIWORD(across), LOWORD(down),
+                            HIWORD(down));
+            }
+        }
+    } else if (command == L"dpi-changed" && argc == 3) {
+        // From another process the suggested rectangle means nothing: the
+        // window must not read it.
+        const int dpi = _wtoi(argv[2]);
+        SendMessageW(main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), 0x10);
+    } else if (command == L"geometry") {
         RECT r;
         GetWindowRect(main, &r);
         std::printf("%ld %ld %ld %ld %d %d %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -506,6 +559,9 @@ static int runCommand(int argc, wchar_t** argv) {
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
         if (!foreignPointers(children.grid)) return 1;
+    } else if (command == L"focus-cell") {
+        const LRESULT cell = SendMessageW(children.grid, kGridGetFocusCell, 0, 0);
+        std::printf("%d %d\n", static_cast<short>(LOWORD(cell)), static_cast<short>(HIWORD(cell)));
     } else if (command == L"focus") {
         // Another thread's focus: attach to its input state to read it.
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);

@@ -147,6 +147,78 @@ class Check(unittest.TestCase):
                 for w in absent:
                     self.assertNotIn(w, report)
 
+    def test_a_value_read_as_another_number_is_a_problem_on_its_line(self):
+        text = example_text()
+
+        def line_of(words):
+            return next(n for n, line in enumerate(text.splitlines(), 1) if words in line)
+
+        cases = [
+            # (a line of the example, how the clerk wrote it, the problem, or None where there is none)
+            ("养老基数=6821", "养老基数=8,000", '[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。'),
+            ("养老基数=6821", "养老基数=11,761.50", '的值 "11,761.50" 读作 11：数里不要用千位分隔符。请写 11761.50。'),
+            ("养老基数=6821", "养老基数=８，０００", '的值 "８，０００" 读作 8：数里不要用千位分隔符。请写 8000。'),
+            ("养老基数=6821", "养老基数=11761,50", '的值 "11761,50" 读作 11761：小数点要写成 "."，不是逗号。请写 11761.50。'),
+            ("养老.单位=0.16", "养老.单位=0。16", '的值 "0。16" 读作 0：小数点要写成半角的 "."。请写 0.16。'),
+            ("医疗.单位=0.09", "医疗.单位=0，09", '的值 "0，09" 读作 0：小数点要写成 "."，不是逗号。请写 0.09。'),
+            ("养老基数=6821", "养老基数=6821。5", '的值 "6821。5" 读作 6821：小数点要写成半角的 "."。请写 6821.5。'),
+            ("失业.单位=0.005", "失业.单位=0.5%", '的值 "0.5%" 读作 0.5：费率要写成小数，不带百分号。请写 0.005。'),
+            ("失业.单位=0.005", "失业.单位=1%", '的值 "1%" 读作 1：费率要写成小数，不带百分号。请写 0.01。'),
+            ("生育.单位=0.008", "生育.单位=０．８％", '的值 "０．８％" 读作 0.8：费率要写成小数，不带百分号。请写 0.008。'),
+            ("养老.单位=0.16", "养老.单位=16%", '的值 "16%" 读作 16：费率要写成小数，不带百分号。请写 0.16。'),
+            ("养老基数=6821", "养老基数=6821元", None),
+            ("养老.单位=0.16", "养老.单位=0.16　", None),
+            ("生育.单位=0.008", "生育.单位=.008", None),
+            ("养老.单位=0.16", "养老.单位=0.16 ; 16%", None),
+        ]
+        for line, written, problem in cases:
+            with self.subTest(written):
+                code, report = self.check(text.replace(line, written, 1).encode("gbk"))
+                if problem:
+                    self.assertEqual(code, 1, report)
+                    self.assertIn(f"Tarvesk.ini:{line_of(line)}: ", report)
+                    self.assertIn(problem, report)
+                else:
+                    self.assertEqual(code, 0, report)
+                    self.assertIn("没有发现问题", report)
+
+    def test_lines_read_otherwise_than_meant(self):
+        text = example_text()
+
+        def line_of(words):
+            return next(n for n, line in enumerate(text.splitlines(), 1) if words in line)
+
+        base, medical = line_of("养老基数=6821"), line_of("医保基数=6821")
+        cases = [
+            # (what, file text, exit code, words the report must hold, words it must not)
+            ("a key given twice with another value", text.replace("养老基数=6821\r\n", "养老基数=6821\r\n养老基数=7000\r\n", 1), 1,
+             [f"Tarvesk.ini:{base + 1}: [一档基数] 养老基数 写了两次，第 {base} 行是 \"6821\"，第 {base + 1} 行是 \"7000\"："
+              f"只读第 {base} 行的"], []),
+            ("a key above the first section", "养老基数=7000\r\n" + text, 0,
+             ["Tarvesk.ini:1: 提示：第 1 行的 养老基数 写在了第一个小节之前，Tarvesk 不读它。"], []),
+            ("a full-width equals sign", text.replace("医保基数=6821", "医保基数＝6821", 1), 1,
+             [f"Tarvesk.ini:{medical}: [一档基数] 里没有 医保基数", f"第 {medical} 行的 医保基数＝6821 用了全角的 \"＝\""],
+             ["不是 Tarvesk 读取的项"]),
+            ("full-width brackets", text.replace("[二档基数]", "［二档基数］", 1), 1,
+             [f"Tarvesk.ini:{line_of('[二档基数]')}: 文件里没有小节 [二档基数]", "用了全角的 \"［\" 和 \"］\""],
+             ["不是 Tarvesk 读取的项", "请加上一行"]),
+            ("lenticular brackets", text.replace("[一档基数]", "【一档基数】", 1), 1,
+             [f"Tarvesk.ini:{line_of('[一档基数]')}: 文件里没有小节 [一档基数]", "用了全角的 \"【\" 和 \"】\""],
+             ["不是 Tarvesk 读取的项", "请加上一行"]),
+            # The analysis stops keeping lines where the reader does not: it says
+            # nothing of what lies past that point.
+            ("70,000 comment lines before the sections", "; 注释\r\n" * 70000 + text, 0,
+             ["提示：文件太大", "没有发现问题"], ["文件里没有小节"]),
+        ]
+        for what, content, code, words, absent in cases:
+            with self.subTest(what):
+                got, report = self.check(content.encode("gbk"))
+                self.assertEqual(got, code, report)
+                for w in words:
+                    self.assertIn(w, report)
+                for w in absent:
+                    self.assertNotIn(w, report)
+
     def test_a_good_file_passes_whatever_its_encoding(self):
         text = example_text()
         cases = [
@@ -201,8 +273,10 @@ class Check(unittest.TestCase):
 class Errors(unittest.TestCase):
     def test_exit_codes(self):
         cases = [
-            ("missing file", ["no-such-dir/Tarvesk.ini"], 1, "no-such-dir/Tarvesk.ini"),
-            ("missing file, checked", ["--check", "no-such-dir/Tarvesk.ini"], 2, "读不到配置文件 no-such-dir/Tarvesk.ini"),
+            ("missing file", ["no-such-dir/Tarvesk.ini"], 1, "读不到配置文件 no-such-dir/Tarvesk.ini：没有这个文件。"),
+            ("missing file, checked", ["--check", "no-such-dir/Tarvesk.ini"], 2,
+             "读不到配置文件 no-such-dir/Tarvesk.ini：没有这个文件。"),
+            ("a folder, checked", ["--check", EXAMPLE.parent], 2, "读不到配置文件 " + str(EXAMPLE.parent)),
             ("unknown option", ["--bogus", EXAMPLE], 2, "--bogus"),
             ("two files", [EXAMPLE, EXAMPLE], 2, "more than one FILE"),
             ("json with gbk", ["--json", "--gbk", EXAMPLE], 2, "--gbk"),

@@ -5,8 +5,8 @@
 //
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
 // (or, with --check, nothing wrong); 1 the file cannot be read, or --check
-// found a problem; 2 usage error, or with --check a file that cannot be read
-// (missing, held, or too large to read: 1 GiB or more in a 32-bit build).
+// found a problem in it; 2 usage error, or with --check a file that cannot be
+// read, apart from a problem found in it.
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -38,16 +38,28 @@ constexpr const char* kUsage =
     "           window's marks show it; exit 1 if anything is (a line that starts with\n"
     "           \"提示\" is a note, such as the file's encoding, and no problem)\n"
     "  --notes  print the note of each cell of rows 2 and 3, as its tooltip shows it;\n"
-    "           \"!\" after a cell that carries a mark\n";
+    "           \"!\" after a cell that carries a mark\n"
+    "  Exits 1 when FILE cannot be read; with --check, 2.\n";
 
 // "提示：" and "没有发现问题。", GBK.
 constexpr const char* kNotePrefix = "\xCC\xE1\xCA\xBE\xA3\xBA";
 constexpr const char* kNoProblems = "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xCE\xCA\xCC\xE2\xA1\xA3";
-// "读不到配置文件", then the file, then "。" or "：文件太大，读不进内存。", GBK.
-constexpr const char* kUnreadableFile = "\xB6\xC1\xB2\xBB\xB5\xBD\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE";
-constexpr const char* kFullStop = "\xA1\xA3";
-constexpr const char* kTooLarge =
-    "\xA3\xBA\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6\xA1\xA3";
+
+// Why a file cannot be read, in the window's words: "读不到配置文件 FILE：没有这个文件。",
+// or without a reason "读不到配置文件 FILE。". GBK, UTF-8 beside.
+constexpr const char* kCannotRead = "\xB6\xC1\xB2\xBB\xB5\xBD\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE ";  // 读不到配置文件
+struct ReadError {
+    int code;  // errno
+    const char* reason;
+};
+constexpr ReadError kReadErrors[] = {
+    {ENOENT, "\xC3\xBB\xD3\xD0\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE"},                  // 没有这个文件
+    {EACCES, "\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xCB\xFC\xB5\xC4\xC8\xA8\xCF\xDE"},  // 没有读取它的权限
+    {EISDIR, "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0"},          // 这是一个文件夹
+    // 文件太大，读不进内存
+    {EFBIG, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6"},
+    {ENOMEM, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6"},
+};
 
 struct Options {
     bool json = false;
@@ -60,6 +72,22 @@ struct Options {
 int usageError(const char* message, const char* arg) {
     std::fprintf(stderr, "tarvesk-table: %s%s\n%s", message, arg, kUsage);
     return 2;
+}
+
+// A GBK text as the tool prints it: UTF-8, or with --gbk the bytes as they are.
+std::string shown(const Options& options, const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); }
+
+// The one way out for a file that cannot be read, whatever the reason: a
+// sentence on standard error; exit code 1, or with --check 2, apart from 1
+// for a problem found in the file.
+int cannotRead(const Options& options, int error) {
+    std::string why = "\xA1\xA3";  // 。
+    for (const ReadError& e : kReadErrors)
+        if (e.code == error) why = std::string("\xA3\xBA") /* ： */ + e.reason + why;
+    const std::string line =
+        "tarvesk-table: " + shown(options, kCannotRead) + options.file + shown(options, why) + "\n";
+    std::fputs(line.c_str(), stderr);
+    return options.check ? 2 : 1;
 }
 
 std::string jsonString(std::string_view utf8) {
@@ -144,19 +172,13 @@ int run(int argc, char** argv) {
     }
     if (options.json && options.gbk) return usageError("--json prints UTF-8 and cannot take --gbk", "");
 
-    const auto text = [&options](const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); };
     std::string bytes;
-    if (!readWholeFile(options.file, bytes)) {
-        // As the window says it; a file too large to read is unreadable too.
-        const bool tooLarge = errno == EFBIG || errno == ENOMEM;
-        std::fprintf(stderr, "tarvesk-table: %s %s%s\n", text(kUnreadableFile).c_str(), options.file,
-                     text(tooLarge ? kTooLarge : kFullStop).c_str());
-        return options.check ? 2 : 1;
-    }
+    if (!readWholeFile(options.file, bytes)) return cannotRead(options, errno);
     const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.json && (options.check || options.notes)) return usageError("--json prints the table only", "");
     const ConfigReport report = analyseConfig(scanProfileBytes(bytes));
+    const auto text = [&options](const std::string& gbk) { return shown(options, gbk); };
 
     if (options.check) {
         bool problems = false;
