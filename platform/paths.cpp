@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 #ifdef _WIN32
 #include "platform/win32_paths.h"
@@ -134,28 +135,39 @@ ConfigSource profileSource(const std::string& path) { return {path, readProfileA
 
 namespace {
 
-// Appends what is left of `f` to `bytes`; false on a read error. Throws
-// std::bad_alloc when the file does not fit in memory.
+// Appends what is left of `f` to `bytes`; false on a read error, or (errno
+// EFBIG) when the file holds more than a string can: in a 32-bit build that
+// is under 1 GiB. Throws std::bad_alloc when the file does not fit in memory.
 bool appendRest(std::FILE* f, std::string& bytes) {
     // Appended from a stack buffer: growing the string by a chunk and
     // shrinking it again would clear the chunk's bytes on every read.
     char chunk[16384];
     std::size_t n;
     bool sized = false;
+    const auto tooLarge = [&bytes](unsigned long long more) {
+        if (more <= bytes.max_size() - bytes.size()) return false;
+        errno = EFBIG;
+        return true;
+    };
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         // A file larger than one chunk gets room for all of it at once:
         // grown chunk by chunk, a file of many megabytes was copied and its
         // new pages faulted in several times over. A small file is spared
-        // the two seeks.
+        // the two seeks. (A size that ftell cannot give, 2 GiB or more on
+        // Windows, gets no room ahead; the check below still stops it.)
         if (!sized && n == sizeof chunk) {
             sized = true;
             const long here = std::ftell(f);
             if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
                 const long end = std::ftell(f);
-                if (end > here) bytes.reserve(bytes.size() + n + static_cast<std::size_t>(end - here));
+                if (end > here) {
+                    if (tooLarge(n + static_cast<unsigned long long>(end - here))) return false;
+                    bytes.reserve(bytes.size() + n + static_cast<std::size_t>(end - here));
+                }
                 if (std::fseek(f, here, SEEK_SET) != 0) return false;
             }
         }
+        if (tooLarge(n)) return false;
         bytes.append(chunk, n);
     }
     return !std::ferror(f);
@@ -183,6 +195,8 @@ bool readWholeFile(const char* path, std::string& bytes) {
         ok = appendRest(f, bytes);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;  // a file larger than memory counts as unreadable
+    } catch (const std::length_error&) {
+        errno = EFBIG;  // not reached: appendRest checks every size first
     }
     std::fclose(f);
     return ok;

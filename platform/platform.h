@@ -118,7 +118,8 @@ std::string gbkToUtf8(std::string_view gbk);
 bool readFileInPieces(const char* path, const std::function<bool(std::string_view)>& take);
 
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened
-// or read, or does not fit in memory (errno tells why). Never throws.
+// or read, or does not fit in memory or in a string (errno tells why: ENOMEM,
+// EFBIG; a 32-bit build holds no string of 1 GiB). Never throws.
 bool readWholeFile(const char* path, std::string& bytes);
 
 // The absolute form of a path, as the profile reader needs it: Windows looks

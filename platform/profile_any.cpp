@@ -52,7 +52,9 @@ std::string valueInUnicodeFile(const char* section, const char* key, std::string
         case ProfileEncoding::utf16le:
         case ProfileEncoding::utf16be: return readProfileBytes(section, key, std::move(bytes));
         case ProfileEncoding::utf8:
-            // Read as the same text with a mark, which our reader decodes.
+            // Read as the same text with a mark, which our reader decodes;
+            // a file that leaves no room for the mark in a string is too big.
+            if (bytes.size() > bytes.max_size() - 3) return {};
             return readProfileBytes(section, key, "\xEF\xBB\xBF" + bytes);
         case ProfileEncoding::codePage936: return {};
     }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -586,8 +587,9 @@ ProfileScan scanProfileBytes(const std::string& bytes) {
         scan.readings.push_back(scanText(cleanFile(bytes)));
         if (scan.encoding == ProfileEncoding::utf8)
             scan.readings.push_back(scanText(cleanFile("\xEF\xBB\xBF" + bytes)));
-    } catch (const std::bad_alloc&) {
-        scan.readings.assign(1, ProfileReading{{}, false});  // nothing kept: too big to look at
+    } catch (const std::exception&) {
+        // Out of memory, or too long for a string: nothing kept, too big to look at.
+        scan.readings.assign(1, ProfileReading{{}, false});
     }
     return scan;
 }

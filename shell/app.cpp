@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -34,14 +35,18 @@ ProcessState& process() {
 
 void releaseConfigTextsRoutine() { releaseConfigTexts(process().config); }
 
-// Memory runs out inside a handler: a C++ exception must not unwind through
-// the window system's frames, so it ends here, as a fatal error.
+// A C++ exception must not unwind through the window system's frames: one
+// that leaves a handler (memory ran out, or anything else of the standard
+// library's) ends here, as a fatal error with its box, never in
+// std::terminate.
 template <typename Handler>
 void guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::bad_alloc&) {
         fatalError(kOutOfMemoryMessage);
+    } catch (const std::exception&) {
+        fatalError(kUnexpectedErrorMessage);
     }
 }
 

@@ -1444,19 +1444,38 @@ LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
     return gridAccessibleResult(g.accessible, flags);
 }
 
-// Calls of the functions in grid.h that are under way: while one is, a
-// message that carries a pointer comes from this process. InSendMessageEx
-// alone cannot say so: a send from this thread inside a handler of a message
-// that another process sent (the refresh that a click from outside starts)
-// still counts as sent from another thread.
-int gInProcessCalls = 0;
+// The call that one of grid.h's functions is making on this thread, if any.
+// A pointer is taken only from that very call: the message, its parameters
+// and its window must be the ones recorded, and the record is used up at the
+// first match. Neither the message nor InSendMessageEx can tell a pointer of
+// this process from another's: a message that another process posts comes
+// through this thread's own loop (ISMEX_NOSEND, as a send of its own), and
+// one sent from outside may arrive while this thread waits inside a send of
+// its own.
+struct InProcessCall {
+    HWND grid;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM pointer;
+};
+thread_local const InProcessCall* tInProcessCall = nullptr;
 
-bool pointerIsOurs() { return gInProcessCalls > 0 || InSendMessageEx(nullptr) == ISMEX_NOSEND; }
+bool pointerIsOurs(HWND grid, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const InProcessCall* call = tInProcessCall;
+    if (!call || call->grid != grid || call->msg != msg || call->wParam != wParam || call->pointer != lParam)
+        return false;
+    tInProcessCall = nullptr;
+    return true;
+}
 
 LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
-    ++gInProcessCalls;
-    const LRESULT result = SendMessageW(grid, msg, wParam, reinterpret_cast<LPARAM>(pointer));
-    --gInProcessCalls;
+    // Only a grid of this thread: a send to another thread's window would be
+    // answered where this thread's record is not seen.
+    if (GetWindowThreadProcessId(grid, nullptr) != GetCurrentThreadId()) return FALSE;
+    const InProcessCall call{grid, msg, wParam, reinterpret_cast<LPARAM>(pointer)};
+    tInProcessCall = &call;
+    const LRESULT result = SendMessageW(grid, msg, wParam, call.pointer);
+    tInProcessCall = nullptr;  // used up, or the message never reached a grid
     return result;
 }
 
@@ -1507,20 +1526,20 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_SETFONT: return 0;      // the cells always use the message font
         case WM_GETFONT: return reinterpret_cast<LRESULT>(g->font);
         case GRIDM_SETCELLTEXT:
-            if (!pointerIsOurs()) return FALSE;
+            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
             return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
         case GRIDM_GETCELLTEXT:
-            if (!pointerIsOurs()) return FALSE;
+            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
             return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
         case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
         case GRIDM_GETSELECTION:
-            if (!pointerIsOurs()) return FALSE;
+            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
             return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
         case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
         case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->editor);
         case GRIDM_SETCELLNOTE:
-            if (!pointerIsOurs()) return FALSE;
+            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip);

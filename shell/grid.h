@@ -112,10 +112,13 @@ bool registerGridClass(HINSTANCE instance);
 // read back as a signed 16-bit number, so (-1, 0) stays out of range.
 //
 // The four messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
-// GETSELECTION, SETCELLNOTE) are answered only for this process: sent through the
-// functions below, or from the grid's own thread. Any program on the desktop
-// can send a window a message, and a pointer from another process would be
-// read here as garbage; such a message changes nothing and returns FALSE.
+// GETSELECTION, SETCELLNOTE) are answered only when they come through the
+// functions below (gridSetCellText, gridCellText, gridSelection,
+// gridSetCellNote), called on the grid's own thread. Any program on the
+// desktop can send or post a window a message, and a pointer from another
+// process would be read here as this process's memory; any other such message
+// (posted, sent with SendMessage, SendNotifyMessage or SendMessageCallback,
+// from this process or another) touches no memory and returns FALSE.
 enum : UINT {
     // wParam: cell; lParam: const char* GBK text, null = empty.
     // -> TRUE, the text copied byte for byte and that cell repainted at once;

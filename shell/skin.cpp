@@ -30,16 +30,25 @@ std::wstring widenAscii(const char* name) { return std::wstring(name, name + std
 
 std::wstring libraryPath(const std::wstring& folder, const char* name) { return folder + L"\\" + widenAscii(name); }
 
-// True when the file holds fewer bytes than `library` and each of them is the
-// library's own: what an interrupted write of ours leaves.
+// True when the entry is a file of ours that a write cut off: a regular file
+// under this one name, never made read-only, that holds fewer bytes than
+// `library`, each of them the library's own. The entry is opened as itself,
+// not through a link: a link (a reparse point, or a second name of the same
+// file) may lead to a file of someone else's that happens to be empty. Wine
+// shows a Unix symbolic link as the file it leads to, even to
+// FILE_FLAG_OPEN_REPARSE_POINT, with that file's link count; so the step
+// never changes an attribute of the entry either (we never make a read-only
+// one, and the move below replaces only the name).
 bool isCutOffCopy(const std::wstring& path, const CarriedBytes& library) {
     const HANDLE file = CreateFileW(fileSystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    BY_HANDLE_FILE_INFORMATION info{};
     bool cutOff = false;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart < library.size) {
-        std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+    if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotPlain) && info.nNumberOfLinks == 1 &&
+        info.nFileSizeHigh == 0 && info.nFileSizeLow < library.size) {
+        std::vector<unsigned char> bytes(info.nFileSizeLow);
         DWORD got = 0;
         cutOff = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
                                    got == bytes.size() && std::memcmp(bytes.data(), library.data, got) == 0);
@@ -74,24 +83,25 @@ void writeWhole(const std::wstring& path, const CarriedBytes& library, bool repl
     if (whole) {
         SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_HIDDEN);
         const std::wstring to = fileSystemPath(path);
-        if (replace) SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);  // our own cut-off copy
         if (MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return;
         SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     DeleteFileW(from.c_str());
 }
 
+bool isHeldOpen(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
 // LoadLibraryW takes no path of MAX_PATH characters or more: such a file is
-// loaded by its short form.
-HMODULE loadByFullPath(const std::wstring& path) {
+// loaded by its short form. `error` gets the last load's error when none
+// succeeds.
+HMODULE loadByFullPath(const std::wstring& path, DWORD& error) {
+    error = ERROR_FILENAME_EXCED_RANGE;
     const std::wstring loadable = path.size() < MAX_PATH ? path : shortPath(path);
     if (loadable.empty() || loadable.size() >= MAX_PATH) return nullptr;
     for (int attempt = 1;; ++attempt) {
         if (const HMODULE library = LoadLibraryW(loadable.c_str())) return library;
-        const DWORD error = GetLastError();
-        if (attempt == kLoadTries || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) {
-            return nullptr;
-        }
+        error = GetLastError();
+        if (attempt == kLoadTries || !isHeldOpen(error)) return nullptr;
         Sleep(kLoadRetryMs);
     }
 }
@@ -127,19 +137,22 @@ void ensureSkinLibrary(const std::wstring& runDirectory) {
 FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDirectory, std::wstring& failure) {
     if (entry.address) return entry.address;
     const std::wstring path = libraryPath(runDirectory, entry.libraryName);
-    HMODULE library = loadByFullPath(path);
+    DWORD error = 0;
+    HMODULE library = loadByFullPath(path, error);
+    const bool heldOpen = !library && isHeldOpen(error);
     // The run directory could not be written: the system's own folders alone
     // may stand in for it, never the search path.
     for (const std::wstring& folder : {systemDirectory(), windowsDirectory()}) {
-        if (!library && !folder.empty()) library = loadByFullPath(libraryPath(folder, entry.libraryName));
+        if (!library && !folder.empty()) library = loadByFullPath(libraryPath(folder, entry.libraryName), error);
     }
     const FARPROC address = library ? GetProcAddress(library, entry.functionName) : nullptr;
     if (!address) {
         if (library) FreeLibrary(library);
         const std::wstring name = widenAscii(entry.libraryName);
         const std::wstring function = widenAscii(entry.functionName);
-        // What the user can do, in both languages: delete a bad entry, or
-        // find a folder that can be written, or one with a shorter path.
+        // What the user can do, in both languages: delete a bad entry, close
+        // the program that holds the file open, or find a folder that can be
+        // written, or one with a shorter path.
         struct Advice {
             const wchar_t* chinese;
             const wchar_t* english;
@@ -150,8 +163,14 @@ FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDir
             {L"Tarvesk 无法把它写入这个文件夹。", L"Tarvesk cannot write it into this folder."},
             {L"这个文件夹的路径太长：请把 Tarvesk 移到路径较短的文件夹。",
              L"The folder's path is too long: move Tarvesk to a folder with a shorter path."},
+            {L"另一个程序正占用这个文件：请关闭那个程序，或者重新启动电脑，再启动 Tarvesk。",
+             L"Another program holds this file open: close that program, or restart the computer, then start "
+             L"Tarvesk again."},
         };
-        const Advice& advice = entryExists(path) ? kAdvice[0] : path.size() < MAX_PATH ? kAdvice[1] : kAdvice[2];
+        const Advice& advice = heldOpen                 ? kAdvice[3]
+                               : entryExists(path)      ? kAdvice[0]
+                               : path.size() < MAX_PATH ? kAdvice[1]
+                                                        : kAdvice[2];
         failure = L"Tarvesk 无法从 " + name + L" 中调用 " + function + L"。\r\n" + path + L"\r\n" + advice.chinese +
                   L"\r\n\r\nTarvesk cannot call " + function + L" in " + name + L".\r\n" + advice.english;
         return nullptr;

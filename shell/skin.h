@@ -49,10 +49,13 @@ CarriedBytes carriedSkin(int number);  // 1..33
 //    the name only ever holds the whole library. Two first starts at once
 //    each write their own copy and one of them wins the move.
 //  - An entry that is empty, or whose bytes are a strict beginning of the
-//    carried library, can only be an interrupted write of ours: it is
-//    replaced in the same way.
-//  - Any other entry (a file or a directory) is left as it is: never
-//    compared beyond that, written, hidden or deleted.
+//    carried library, can only be an interrupted write of ours when it is a
+//    regular file under this one name (opened as itself, not through a link:
+//    no reparse point, one link) and not read-only: it is replaced in the
+//    same way, by a move that replaces the name alone; no attribute of it
+//    is changed.
+//  - Any other entry (a file, a link to one, or a directory) is left as it
+//    is: never compared beyond that, written, hidden or deleted.
 void ensureSkinLibrary(const std::wstring& runDirectory);
 
 // Loads the entry's library from the run directory, and failing that from the
@@ -61,7 +64,9 @@ void ensureSkinLibrary(const std::wstring& runDirectory);
 // function up; stores and returns the address. A library that cannot be
 // loaded or lacks the function is unloaded again: the result is null and
 // `failure` holds the error box's text, which names both, gives the full path
-// and says what to do.
+// and says what to do: for a library that another program holds open with no
+// sharing, to close that program or restart the computer; for any other
+// entry, to delete it.
 FARPROC bindExternalFunction(ExternalFunction& entry, const std::wstring& runDirectory, std::wstring& failure);
 
 // The skin step for skin `number` (1..33): L"" once the skin is handed over,

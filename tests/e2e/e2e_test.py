@@ -7,6 +7,7 @@ usage: e2e_test.py TARVESK_EXE PROBE_EXE TARVESK_TABLE_EXE EXAMPLE_INI
                    SKINH_EL_DLL SKIN_SPY_DLL SKIN_NO_ATTACH_DLL SKINS_DIR PLANTED_DLL
 Needs WINEPREFIX and DISPLAY (an X server, e.g. Xvfb) in the environment.
 """
+import itertools
 import os
 import select
 import shutil
@@ -551,6 +552,37 @@ class Faults(RunDirectoryTest):
         self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(EXAMPLE.read_bytes())
 
+    def test_a_file_of_1_gib_or_more_reads_as_an_unreadable_one(self):
+        """A 32-bit string holds less than 1 GiB: the program shows such a
+        file as it shows one it cannot read, at the start and at a refresh,
+        and keeps running. The files are sparse: they take no room."""
+        def grow(size):
+            with open(self.t.ini, "r+b") as f:
+                f.truncate(size)
+
+        note = ("读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini 放在 Tarvesk.exe 所在的文件夹里。\n"
+                '[一档基数] 养老基数 "" × [一档费率] 养老.单位 "" = 0\n'
+                "乘积 0，正好到分（金额按分四舍五入，半分进一）。")
+        example = EXAMPLE.read_bytes()
+        grow(1 << 30)
+        self.start()
+        self.assertEqual(self.t.text(), ZERO_TABLE)
+        marks = Notes.marks(self, self.t)
+        self.assertIn((2, 1), marks)
+        self.t.probe("hover", 2, 1)
+        self.assertEqual(self.t.tip(note), note)
+        self.t.probe("hover", 0, 0)
+        self.t.ini.unlink()
+        self.refresh_shows(ZERO_TABLE)
+        self.assertEqual(marks, Notes.marks(self, self.t), "the marks of a missing file")
+        self.t.ini.write_bytes(example)
+        grow((1 << 30) + 4096)
+        self.refresh_shows(ZERO_TABLE)
+        self.assertEqual(marks, Notes.marks(self, self.t))
+        self.t.ini.write_bytes(example)
+        self.refresh_shows(EXAMPLE_TABLE)
+        self.close_with_ini(example)
+
     def test_a_thousand_refreshes_give_the_same_texts_and_no_growth(self):
         # The file changes between batches, so that a refresh that reads
         # nothing shows. Memory is the private commit (PagefileUsage): Wine
@@ -636,6 +668,46 @@ class SafeStart(RunDirectoryTest):
         self.assertFalse((t.dir / LIBRARY).is_symlink())
         self.assert_library_written_whole(t.dir)
 
+    def test_a_link_to_a_read_only_file_elsewhere_is_left_as_it_is(self):
+        """A link may lead to someone else's file that happens to be empty or
+        to hold the library's first bytes: nothing is changed through it, and
+        the box names the entry. (Wine shows a Unix file without write
+        permission as read-only, and a symbolic link as the file it leads to.)"""
+        page = SKIN_LIBRARY.read_bytes()[:4096]
+        links = {"hard link": os.link, "symbolic link": os.symlink}
+        for (kind, link), (what, content) in itertools.product(links.items(), {"empty": b"", "a page": page}.items()):
+            with self.subTest(kind=kind, content=what):
+                t = self.run_tarvesk(EXAMPLE.read_bytes())
+                elsewhere = Path(tempfile.mkdtemp(prefix="tarvesk-elsewhere-"))
+                self.addCleanup(shutil.rmtree, elsewhere, True)
+                target = elsewhere / "target.dll"
+                target.write_bytes(content)
+                target.chmod(0o444)
+                link(target, t.dir / LIBRARY)
+                t.start()
+                box = t.probe("error-box", str(int(30 * SCALE)))
+                self.assertIn(winpath(t.dir / LIBRARY), box)
+                self.assertEqual(t.exit_code(), 255)
+                self.assertEqual(target.stat().st_mode & 0o777, 0o444, "the file keeps its read-only attribute")
+                self.assertEqual(target.read_bytes(), content)
+                self.assertEqual((t.dir / LIBRARY).read_bytes(), content, "the link is left as it was")
+
+    def test_a_library_held_open_by_another_program_is_not_to_be_deleted(self):
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        shutil.copy(SKIN_LIBRARY, t.dir / LIBRARY)
+        holder = subprocess.Popen(["wine", str(PROBE), "hold", winpath(t.dir / LIBRARY), str(int(60 * SCALE))],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), b"held")
+        t.start()
+        box = t.probe("error-box", str(int(30 * SCALE)))
+        self.assertIn(winpath(t.dir / LIBRARY), box)
+        self.assertIn("请关闭那个程序，或者重新启动电脑", box)
+        self.assertNotIn("删除", box)
+        self.assertEqual(t.exit_code(), 255)
+
     def test_a_cut_off_library_of_ours_heals(self):
         whole = SKIN_LIBRARY.read_bytes()
         for name, start in {"empty": b"", "a page": whole[:4096], "all but one byte": whole[:-1]}.items():
@@ -714,12 +786,20 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(files(), before, "the first start changed no file")
 
     def test_the_grid_refuses_pointers_from_another_process(self):
+        """Sent, sent with a callback or as a notification, or posted (which
+        Tarvesk's own loop then hands to the grid): each of the grid's
+        messages that carry a pointer is refused, and the program reads and
+        writes none of its memory for it."""
+        note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
         t = self.run_tarvesk(EXAMPLE.read_bytes())
         t.start()
         t.wait_visible()
-        before = t.text()
-        self.assertEqual(t.probe("foreign-pointers").split(), ["0", "0", "0"])
-        self.assertEqual(t.text(), before)
+        self.assertEqual(t.probe("foreign-pointers", timeout=120).split(), ["0"] * 8,
+                         "four sends, then four callbacks")
+        self.assertEqual(t.text(), EXAMPLE_TABLE, "no cell shows the program's memory")
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note, "nor does a note")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 

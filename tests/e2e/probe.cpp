@@ -40,9 +40,14 @@
 //   probe memory             the program's private commit in bytes (PagefileUsage)
 //   probe count-windows      how many visible Tarvesk main windows there are
 //   probe close-all          asks every Tarvesk main window to close (WM_CLOSE)
-//   probe foreign-pointers   sends the grid's three messages that carry a
-//                            pointer, with a pointer that means nothing in
-//                            Tarvesk's process, and prints their three results
+//   probe foreign-pointers   hands the grid its four messages that carry a
+//                            pointer, with pointers that a trusting grid would
+//                            read or write in Tarvesk's process: sent (each
+//                            waited for), sent with SendMessageCallback, sent
+//                            with SendNotifyMessage, then posted; waits until
+//                            the program has handled the posted ones, and
+//                            prints the four results of the sends, then the
+//                            four that the callbacks got
 //   probe serve              runs commands read from stdin, one per line, with
 //                            tab-separated arguments in UTF-8; after each, a line
 //                            "\x1e" followed by the command's exit code
@@ -284,6 +289,96 @@ int usage() {
     return 2;
 }
 
+// The grid's private messages that carry a pointer, numbered as shell/grid.h
+// numbers them, and the pointer each one gets. ntdll lies at the same address
+// in every process, so its first bytes ("MZ...") are a text that Tarvesk could
+// read there: a grid that trusted the pointer would show them in cell (2,1),
+// or in its note. 0x10 is an address that no process can write: a grid that
+// wrote there would end. (Under Wine an exception in a window procedure that
+// another process's send called is ignored, so for sends only the readable
+// pointer shows the fault.)
+struct ForeignMessage {
+    UINT message;
+    bool readable;
+};
+constexpr UINT kGridMessages = WM_USER + 0x100;
+constexpr ForeignMessage kForeignMessages[] = {
+    {kGridMessages + 0, true},   // GRIDM_SETCELLTEXT
+    {kGridMessages + 2, false},  // GRIDM_GETCELLTEXT
+    {kGridMessages + 4, false},  // GRIDM_GETSELECTION
+    {kGridMessages + 7, true},   // GRIDM_SETCELLNOTE
+};
+constexpr int kForeignCount = sizeof kForeignMessages / sizeof kForeignMessages[0];
+
+LPARAM foreignPointer(const ForeignMessage& m) {
+    return m.readable ? reinterpret_cast<LPARAM>(GetModuleHandleW(L"ntdll.dll")) : 0x10;
+}
+
+struct CallbackResults {
+    LRESULT results[kForeignCount];
+    int count = 0;
+};
+
+void CALLBACK takeCallbackResult(HWND, UINT, ULONG_PTR data, LRESULT result) {
+    auto* got = reinterpret_cast<CallbackResults*>(data);
+    if (got->count < kForeignCount) got->results[got->count++] = result;
+}
+
+// Runs this thread's messages (where the callbacks arrive) until `done` or
+// the time is up.
+template <typename Done>
+bool pumpUntil(Done done, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+bool foreignPointers(HWND grid) {
+    const WPARAM cell = MAKEWPARAM(2, 1);
+    for (const ForeignMessage& m : kForeignMessages) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(grid, m.message, cell, foreignPointer(m), SMTO_ABORTIFHUNG, 5000, &result))
+            return false;
+        std::printf("%lu ", static_cast<unsigned long>(result));
+    }
+    CallbackResults got;
+    for (const ForeignMessage& m : kForeignMessages) {
+        if (!SendMessageCallbackW(grid, m.message, cell, foreignPointer(m), takeCallbackResult,
+                                  reinterpret_cast<ULONG_PTR>(&got)))
+            return false;
+    }
+    if (!pumpUntil([&got] { return got.count == kForeignCount; }, 10000)) return false;
+    for (const LRESULT result : got.results) std::printf("%lu ", static_cast<unsigned long>(result));
+    std::puts("");
+    for (const ForeignMessage& m : kForeignMessages) {
+        if (!SendNotifyMessageW(grid, m.message, cell, foreignPointer(m))) return false;
+    }
+    for (const ForeignMessage& m : kForeignMessages) {
+        if (!PostMessageW(grid, m.message, cell, foreignPointer(m))) return false;
+    }
+    // A posted width for the spacer column 3, behind them in the queue: once
+    // the grid reports it, the program has handled every message before it
+    // (sent ones go before posted ones). The width is put back afterwards.
+    const UINT setColumnWidth = kGridMessages + 1, getColumnWidth = kGridMessages + 3;
+    DWORD_PTR width = 0;
+    if (!SendMessageTimeoutW(grid, getColumnWidth, 3, 0, SMTO_ABORTIFHUNG, 5000, &width)) return false;
+    if (!PostMessageW(grid, setColumnWidth, 3, static_cast<LPARAM>(width + 1))) return false;
+    const DWORD start = GetTickCount();
+    for (DWORD_PTR now = width; now != width + 1; Sleep(20)) {
+        if (GetTickCount() - start > 60000 ||
+            !SendMessageTimeoutW(grid, getColumnWidth, 3, 0, SMTO_ABORTIFHUNG, 5000, &now)) {
+            std::puts("the grid no longer answers after the posted messages");  // shown with the failure
+            return false;
+        }
+    }
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(grid, setColumnWidth, 3, static_cast<LPARAM>(width), SMTO_ABORTIFHUNG, 5000, &ignored);
+}
 }  // namespace
 
 static int runCommand(int argc, wchar_t** argv) {
@@ -463,22 +558,7 @@ static int runCommand(int argc, wchar_t** argv) {
         std::printf("%lu\n", static_cast<unsigned long>(counters.PagefileUsage));
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
-        // The grid's private messages, numbered as shell/grid.h numbers them.
-        // ntdll lies at the same address in every process, so its first bytes
-        // ("MZ...") are a text that Tarvesk could read there: a grid that
-        // trusted the pointer would show them. Under Wine a pointer into
-        // nothing would not show the fault: it ignores an exception in a
-        // window procedure that another process called.
-        const UINT setCellText = WM_USER + 0x100, getCellText = WM_USER + 0x102, getSelection = WM_USER + 0x104;
-        const LPARAM readable = reinterpret_cast<LPARAM>(GetModuleHandleW(L"ntdll.dll"));
-        for (const UINT message : {setCellText, getCellText, getSelection}) {
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutW(children.grid, message, MAKEWPARAM(2, 1), message == setCellText ? readable : 0x10,
-                                     SMTO_ABORTIFHUNG, 5000, &result))
-                return 1;
-            std::printf("%lu ", static_cast<unsigned long>(result));
-        }
-        std::puts("");
+        if (!foreignPointers(children.grid)) return 1;
     } else if (command == L"focus-cell") {
         const LRESULT cell = SendMessageW(children.grid, kGridGetFocusCell, 0, 0);
         std::printf("%d %d\n", static_cast<short>(LOWORD(cell)), static_cast<short>(HIWORD(cell)));

@@ -288,6 +288,22 @@ class Errors(unittest.TestCase):
                 self.assertEqual(r.stdout, b"")
                 self.assertIn(words, r.stderr.decode("utf-8"))
 
+    @unittest.skipUnless(WINE, "a string of the 64-bit build holds a file of 1 GiB")
+    def test_a_file_of_1_gib_or_more_is_unreadable(self):
+        """In the 32-bit build a string holds less than 1 GiB: such a file
+        cannot be read, and --check says so as it does for a missing one."""
+        for size in (1 << 30, (1 << 30) + 4096):
+            with self.subTest(size=size), tempfile.TemporaryDirectory() as d:
+                ini = Path(d) / "Tarvesk.ini"
+                with open(ini, "wb") as f:
+                    f.write(example_text().encode("gbk"))
+                    f.truncate(size)  # sparse: takes no room on the disk
+                r = run("--check", ini)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stdout, b"")
+                self.assertIn("读不到配置文件", r.stderr.decode("utf-8"))
+                self.assertIn("文件太大", r.stderr.decode("utf-8"))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
