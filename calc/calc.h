@@ -10,6 +10,10 @@
 // mean the same wherever a text is read. The load reports no error: a
 // missing file, section or key gives an empty base or a rate of 0; the
 // report explains such a figure, and nothing ever stops the program.
+//
+// The seam's types, ConfigSource and its ProfileReader, and the file's scan
+// (ProfileScan), come from seam/profile_seam.h, which the readers of
+// platform/ share.
 #pragma once
 
 #include <array>
@@ -18,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "seam/profile_seam.h"
 
 // ---- Configuration -------------------------------------------------------
 
@@ -40,17 +46,6 @@ struct TierSettings {
 struct ContributionConfig {
     TierSettings tier1;  // sections 一档基数 and 一档费率
     TierSettings tier2;  // sections 二档基数 and 二档费率
-};
-
-// The profile seam: the value of `key` in `section` of the INI file at `path`,
-// exactly as GetPrivateProfileStringA(section, key, "", buf, 10240, path)
-// leaves it in buf: "" when the file, section or key is missing, at most
-// 10,239 bytes. Implementations: platform/platform.h.
-using ProfileReader = std::string (*)(const char* section, const char* key, const char* path);
-
-struct ConfigSource {
-    std::string path;  // full path of Tarvesk.ini
-    ProfileReader reader;
 };
 
 // One lookup, uncached. Leading bytes <= 0x20 of the path, section and key
@@ -77,43 +72,6 @@ struct ConfigKey {
 // The lookups, in load order: 2 tiers x (5 bases + 8 rates).
 inline constexpr int kConfigKeyCount = 26;
 const std::array<ConfigKey, kConfigKeyCount>& configKeys();
-
-// ---- What the file holds ---------------------------------------------------
-
-// How a configuration file was saved: with a UTF-8 or UTF-16 byte-order mark;
-// as UTF-8 without one (every byte sequence valid UTF-8, at least one
-// character beyond ASCII); or else as code page 936 (GBK), ASCII included.
-enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
-
-// The whole file as the profile reader's own scanner sees it (platform's
-// scanProfileFile): its sections and keys in file order, each name as the
-// reader compares it and each value as a lookup returns it, GBK. Lines are
-// counted from 1, as an editor counts them.
-struct ScannedKey {
-    std::string name;
-    std::string value;
-    int line = 0;
-    // The file writes the value with a character that code page 936 lacks
-    // (a file saved as UTF-8 or UTF-16): `value` holds its best fit or "?".
-    bool bestFit = false;
-};
-struct ScannedSection {
-    std::string name;  // "" for the keys above the first section line (line 0)
-    int line = 0;
-    std::vector<ScannedKey> keys;
-};
-struct ProfileReading {
-    std::vector<ScannedSection> sections;
-    bool complete = true;  // false: a huge file, whose scan stopped keeping lines
-};
-struct ProfileScan {
-    bool readable = false;  // false: the file could not be opened or read
-    ProfileEncoding encoding = ProfileEncoding::codePage936;
-    // One reading; two for a file that is valid UTF-8 without a mark, read as
-    // GBK first and as UTF-8 second. As the program's reader does, a lookup
-    // takes its value from the first reading that gives a non-empty one.
-    std::vector<ProfileReading> readings;
-};
 
 // ---- What the file means ---------------------------------------------------
 

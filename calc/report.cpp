@@ -10,6 +10,7 @@
 #include "calc/tables.h"
 #include "calc/words.h"
 #include "numtext/numtext.h"
+#include "seam/gbk_bytes.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string where(const ConfigKey& k) { return bracketed(k.section) + " " + k.ke
 std::vector<std::string_view> characters(std::string_view s) {
     std::vector<std::string_view> out;
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t size = static_cast<unsigned char>(s[i]) >= 0x81 && i + 1 < s.size() ? 2 : 1;
+        const std::size_t size = gbk::isLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
         out.push_back(s.substr(i, size));
         i += size;
     }

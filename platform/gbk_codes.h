@@ -4,10 +4,9 @@
 //   encodeUnit(u'\uE000') -> 0xAAA1     encodeUnit(u'²') -> 0     bestFit(u'²') -> '2'
 #pragma once
 
-namespace gbk {
+#include "seam/gbk_bytes.h"  // isLead, isTrail
 
-inline bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-inline bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+namespace gbk {
 
 // The code-page-936 code for one UTF-16 unit: a byte, lead << 8 | trail, or 0
 // when the code page has no such character (lone surrogates included).

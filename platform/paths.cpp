@@ -14,22 +14,22 @@ std::FILE* openForReading(const char* path) { return _wfopen(fileSystemPath(wide
 
 }  // namespace
 
-std::wstring widenUtf8(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+std::wstring widen(UINT codePage, std::string_view text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    if (n > 0) MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
     return wide;
 }
 
-std::string toUtf8(const std::wstring& wide) {
+std::string narrow(UINT codePage, std::wstring_view wide) {
     if (wide.empty()) return {};
     const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
-    return utf8;
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
+    return text;
 }
 
 std::wstring fileSystemPath(const std::wstring& path) {
@@ -102,15 +102,6 @@ std::string absolutePath(const char* path) {
     return toUtf8(full);
 }
 
-ConfigSource profileSource(const std::string& path) {
-    const std::wstring wide = widenUtf8(path);
-    std::string ansi = exactAnsi(wide);
-    if (ansi.empty()) ansi = exactAnsi(shortPath(wide));
-    if (!ansi.empty()) return {ansi, readProfileAnyEncodingWin32};
-    // No ANSI name reaches the file: our own reader opens it by its wide name.
-    return {path, readProfileAnyEncoding};
-}
-
 #else
 #include <climits>
 #include <cstdlib>
@@ -130,7 +121,6 @@ std::string absolutePath(const char* path) {
     return path;
 }
 
-ConfigSource profileSource(const std::string& path) { return {path, readProfileAnyEncoding}; }
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 // platform: the small seam between the portable core and the machine.
 //
-// Two readers meet the ProfileReader contract of calc/calc.h:
+// Two readers meet the ProfileReader contract of seam/profile_seam.h:
 //   readProfileWin32   the platform's own GetPrivateProfileStringA (Windows only),
 //                      with a zeroed 10,240-byte buffer;
 //   readProfileNative  our own reader, written to the same observable rules, as
@@ -47,35 +47,33 @@
 #include <string>
 #include <string_view>
 
-#include "calc/calc.h"
+#include "seam/profile_seam.h"
 
 std::string readProfileNative(const char* section, const char* key, const char* path);
-// The same rules on a file's bytes already read.
+// The same rules on a file's bytes already read; the second form decodes them
+// as `encoding` says, whatever mark they start with (ProfileEncoding::utf8
+// reads a file without a mark as UTF-8; a mark that `encoding` names is
+// skipped).
 std::string readProfileBytes(const char* section, const char* key, std::string bytes);
+std::string readProfileBytes(const char* section, const char* key, const std::string& bytes, ProfileEncoding encoding);
 #ifdef _WIN32
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
 
-// The reader's scan of a whole file (ProfileScan, calc/calc.h): every
+// The reader's scan of a whole file (ProfileScan, seam/profile_seam.h): every
 // section and key line, parsed by the one scanner that every lookup also goes
 // through, so a scan and a lookup can never disagree. A file that cannot be
 // read gives readable == false; `path` is UTF-8 on Windows.
 ProfileScan scanProfileBytes(const std::string& bytes);
 ProfileScan scanProfileFile(const char* path);
 
-// How a configuration file was saved (ProfileEncoding, calc/calc.h).
+// How a configuration file was saved (ProfileEncoding, seam/profile_seam.h).
 //   "\xEF\xBB\xBF[s]" -> utf8WithMark    "[\xE4\xB8\x80]" (一 in UTF-8) -> utf8
 //   "[\xD2\xBB]" (一 in GBK) -> codePage936    "[s]" -> codePage936
-ProfileEncoding profileEncoding(const std::string& bytes);
+ProfileEncoding profileEncoding(std::string_view bytes);
 // The encoding that a byte-order mark at the start of `bytes` names, or
 // codePage936 where there is none; the cheap first half of profileEncoding.
-ProfileEncoding byteOrderMark(const std::string& bytes);
-
-// The file's text in code page 936, as our reader sees it once a UTF-8 or
-// UTF-16 file is decoded; a character that 936 lacks is what a value shows
-// for it (its best fit, or "?"). A GBK file's bytes come back as they are,
-// but for a pair that is no GBK character ("?").
-std::string profileTextInGbk(const std::string& bytes);
+ProfileEncoding byteOrderMark(std::string_view bytes);
 
 // The readers that the program uses: the platform's (readProfileWin32, or our
 // twin of it elsewhere), and, where that finds no value in a file saved as
@@ -96,12 +94,12 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
 // path, as GetPrivateProfileStringA does.
 
 // Where and how the program reads the configuration file at `path`. On
-// Windows: the platform's reader, given the path in the ANSI code page when
-// every character of it has an exact ANSI form, else its short (8.3) form when
-// that has one; otherwise, and on other systems, our own reader, which opens
-// the file by its full name.
-//   profileSource("C:\Payroll\Tarvesk.ini") -> {"C:\Payroll\Tarvesk.ini", readProfileWin32}
-//   profileSource("C:\Nuñez-ő\Tarvesk.ini") -> {"C:\NUEZ-~1\Tarvesk.ini", readProfileWin32}
+// Windows: readProfileAnyEncodingWin32, given the path in the ANSI code page
+// when every character of it has an exact ANSI form, else its short (8.3) form
+// when that has one; otherwise, and on other systems, readProfileAnyEncoding,
+// which opens the file by its full name.
+//   profileSource("C:\Payroll\Tarvesk.ini") -> {"C:\Payroll\Tarvesk.ini", readProfileAnyEncodingWin32}
+//   profileSource("C:\Nuñez-ő\Tarvesk.ini") -> {"C:\NUEZ-~1\Tarvesk.ini", readProfileAnyEncodingWin32}
 //                                                 under code page 936
 ConfigSource profileSource(const std::string& path);
 

@@ -22,6 +22,7 @@
 // before the value, or with a byte-order mark, is decoded first.
 #include "platform/platform.h"
 
+#include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 
 #include <cstdint>
@@ -156,79 +157,40 @@ std::string cleanUtf16(const std::string& in, bool bigEndian) {
     return out;
 }
 
-// UTF-8 after its byte-order mark. A bad sequence becomes one U+FFFD, which
-// 936 lacks and has no best fit for ('?'); where a sequence ends is Wine's
-// rule: a byte that cannot start a sequence is bad alone; a lead whose next
-// byte is no continuation is bad alone; a second byte that is a continuation
-// but out of range for its lead (E0 80, ED A0, F0 80, F4 90) is bad together
-// with the lead; a sequence cut short is bad up to the byte that cuts it.
-std::string cleanUtf8(const std::string& in) {
+// UTF-8 from `from` on (after its byte-order mark, or from the start). A bad
+// sequence (utf8At) becomes one U+FFFD, which 936 lacks and has no best fit
+// for ('?').
+std::string cleanUtf8(const std::string& in, std::size_t from) {
     std::string out;
     out.reserve(in.size());
-    auto isCont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    std::size_t i = 3, n = in.size();
-    while (i < n) {
-        unsigned char b = byteAt(in, i);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        std::size_t more;
-        unsigned char lo = 0x80, hi = 0xBF;
-        char32_t c;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1, c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2, c = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3, c = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            appendForeign(out, '?');
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n || !isCont(byteAt(in, i + 1))) {
-            appendForeign(out, '?');
-            ++i;
-            continue;
-        }
-        unsigned char second = byteAt(in, i + 1);
-        if (second < lo || second > hi) {
-            appendForeign(out, '?');
-            i += 2;
-            continue;
-        }
-        std::size_t j = i + 1;
-        std::size_t end = i + 1 + more;
-        while (j < end && j < n && isCont(byteAt(in, j))) {
-            c = c << 6 | (byteAt(in, j) & 0x3F);
-            ++j;
-        }
-        if (j == end)
-            appendCodePoint(out, c);
+    for (std::size_t i = from; i < in.size();) {
+        const Utf8Char c = utf8At(in, i);
+        if (c.code < 0x80)
+            out += static_cast<char>(c.code);
+        else if (c.valid)
+            appendCodePoint(out, c.code);
         else
             appendForeign(out, '?');
-        i = j;
+        i += c.size;
     }
     return out;
 }
 
+// The file decoded as `encoding` says; a mark that it names is skipped.
+//
 // Where the native reader and the platform differ, in files with a byte-order
 // mark only, and why we accept it: an odd last byte of a UTF-16 file. The
 // platform turns it into a character that changes from run to run; we drop
 // the byte.
-std::string cleanFile(const std::string& bytes) {
-    switch (byteOrderMark(bytes)) {
+std::string cleanFile(const std::string& bytes, ProfileEncoding encoding) {
+    switch (encoding) {
         case ProfileEncoding::utf16le: return cleanUtf16(bytes, false);
         case ProfileEncoding::utf16be: return cleanUtf16(bytes, true);
-        case ProfileEncoding::utf8WithMark: return cleanUtf8(bytes);
-        default: return cleanAnsi(bytes);
+        case ProfileEncoding::utf8WithMark: return cleanUtf8(bytes, kUtf8Mark.size());
+        case ProfileEncoding::utf8: return cleanUtf8(bytes, 0);
+        case ProfileEncoding::codePage936: return cleanAnsi(bytes);
     }
+    return cleanAnsi(bytes);
 }
 
 // The A function hands the names to the platform through the same code page,
@@ -481,28 +443,6 @@ ProfileReading scanText(std::string_view s) {
 
 }  // namespace
 
-ProfileEncoding byteOrderMark(const std::string& bytes) {
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return ProfileEncoding::utf8WithMark;
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return ProfileEncoding::utf16le;
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return ProfileEncoding::utf16be;
-    return ProfileEncoding::codePage936;
-}
-
-std::string profileTextInGbk(const std::string& bytes) {
-    const std::string marked = profileEncoding(bytes) == ProfileEncoding::utf8 ? "\xEF\xBB\xBF" + bytes : bytes;
-    std::string text = cleanFile(marked);
-    // A character that code page 936 lacks reads as the platform prints it.
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t size = charSize(text, i, text.size());
-        Printed printed = printedChar(text, i, size);
-        out.append(printed.bytes, printed.size);
-        i += size;
-    }
-    return out;
-}
-
 namespace {
 
 // The asked names as the platform hands them on (cleanName), trimmed.
@@ -516,8 +456,8 @@ struct AskedNames {
     }
 };
 
-std::string lookUpDecoded(const AskedNames& names, const std::string& bytes) {
-    const std::string text = cleanFile(bytes);
+std::string lookUpDecoded(const AskedNames& names, const std::string& bytes, ProfileEncoding encoding) {
+    const std::string text = cleanFile(bytes, encoding);
     return *lookUp(text, names.sectionView(), names.keyView(), false);
 }
 
@@ -531,7 +471,16 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
             if (std::optional<std::string> value = lookUp(bytes, names.sectionView(), names.keyView(), true))
                 return std::move(*value);
         }
-        return lookUpDecoded(names, bytes);
+        return lookUpDecoded(names, bytes, byteOrderMark(bytes));
+    } catch (...) {
+        return {};  // out of memory for a huge file: treated as unreadable
+    }
+}
+
+std::string readProfileBytes(const char* section, const char* key, const std::string& bytes, ProfileEncoding encoding) {
+    if (!section || !key) return {};
+    try {
+        return lookUpDecoded({cleanName(section), cleanName(key)}, bytes, encoding);
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
@@ -573,7 +522,7 @@ std::string readProfileNative(const char* section, const char* key, const char* 
         if (step != LookUp::Step::mustDecode) return std::move(lookup.value);
         std::string bytes;
         if (!readWholeFile(path, bytes)) return {};
-        return lookUpDecoded(names, bytes);
+        return lookUpDecoded(names, bytes, byteOrderMark(bytes));
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
@@ -584,9 +533,9 @@ ProfileScan scanProfileBytes(const std::string& bytes) {
     scan.readable = true;
     scan.encoding = profileEncoding(bytes);
     try {
-        scan.readings.push_back(scanText(cleanFile(bytes)));
+        scan.readings.push_back(scanText(cleanFile(bytes, byteOrderMark(bytes))));
         if (scan.encoding == ProfileEncoding::utf8)
-            scan.readings.push_back(scanText(cleanFile("\xEF\xBB\xBF" + bytes)));
+            scan.readings.push_back(scanText(cleanFile(bytes, ProfileEncoding::utf8)));
     } catch (const std::exception&) {
         // Out of memory, or too long for a string: nothing kept, too big to look at.
         scan.readings.assign(1, ProfileReading{{}, false});

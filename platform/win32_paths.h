@@ -14,9 +14,17 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
-std::wstring widenUtf8(const std::string& utf8);
-std::string toUtf8(const std::wstring& wide);
+// Text in a code page (CP_UTF8, CP_ACP, 936) to UTF-16 and back, the one
+// place where the program converts: "" for "", and for a text that the code
+// page cannot convert at all.
+//   widen(936, "\xD1\xF8\xC0\xCF") -> L"养老"      narrow(936, L"养老") -> "\xD1\xF8\xC0\xCF"
+std::wstring widen(UINT codePage, std::string_view text);
+std::string narrow(UINT codePage, std::wstring_view wide);
+
+inline std::wstring widenUtf8(std::string_view utf8) { return widen(CP_UTF8, utf8); }
+inline std::string toUtf8(std::wstring_view wide) { return narrow(CP_UTF8, wide); }
 
 // The path as the W file functions (CreateFileW, FindFirstFileW, MoveFileExW,
 // SetFileAttributesW, DeleteFileW, _wfopen) take it: a full path of MAX_PATH

@@ -11,6 +11,8 @@
 
 #include "calc/calc.h"
 #include "numtext/numtext.h"
+#include "platform/encoding.h"
+#include "platform/gbk_codes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -424,8 +426,20 @@ TEST(FillContributionGrid, NotesNameInsuranceColumnHeadingAndTier) {
     }
 }
 
-// Test texts are written in UTF-8; the reader's decoder gives their GBK bytes.
-std::string utf8ToGbk(const std::string& utf8) { return profileTextInGbk(utf8); }
+// Test texts are written in UTF-8, in characters that code page 936 has:
+// their GBK bytes.
+std::string utf8ToGbk(const std::string& utf8) {
+    std::string gbkText;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = utf8At(utf8, i);
+        const unsigned code = c.valid && c.code < 0x10000 ? gbk::encodeUnit(static_cast<char16_t>(c.code)) : 0;
+        EXPECT_NE(code, 0u) << "not in code page 936: " << utf8.substr(i, c.size);
+        if (code > 0xFF) gbkText += static_cast<char>(code >> 8);
+        gbkText += static_cast<char>(code & 0xFF);
+        i += c.size;
+    }
+    return gbkText;
+}
 
 // How an amount's note explains its rounding: the product of the numbers as
 // written, cut where it shows the way it rounds, and the binary product where

@@ -1,0 +1,58 @@
+// profile_seam: the types that cross the seam between the portable core
+// (calc/) and the profile readers (platform/). Both include this header;
+// neither depends on the other.
+//
+//   ConfigSource source{"C:\\Payroll\\Tarvesk.ini", readProfileWin32};
+//   source.reader("一档费率", "养老.单位", source.path.c_str()) -> "0.16"
+//   ProfileScan scan = scanProfileFile(path);   // every section and key line
+//   scan.readings[0].sections[1].keys[0]        -> {"养老基数", "6821", line 2}
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The profile seam: the value of `key` in `section` of the INI file at `path`,
+// exactly as GetPrivateProfileStringA(section, key, "", buf, 10240, path)
+// leaves it in buf: "" when the file, section or key is missing, at most
+// 10,239 bytes. Implementations: platform/platform.h.
+using ProfileReader = std::string (*)(const char* section, const char* key, const char* path);
+
+struct ConfigSource {
+    std::string path;  // full path of Tarvesk.ini
+    ProfileReader reader;
+};
+
+// How a configuration file was saved: with a UTF-8 or UTF-16 byte-order mark;
+// as UTF-8 without one (every byte sequence valid UTF-8, at least one
+// character beyond ASCII); or else as code page 936 (GBK), ASCII included.
+enum class ProfileEncoding { codePage936, utf8, utf8WithMark, utf16le, utf16be };
+
+// The whole file as the profile reader's own scanner sees it (platform's
+// scanProfileFile): its sections and keys in file order, each name as the
+// reader compares it and each value as a lookup returns it, GBK. Lines are
+// counted from 1, as an editor counts them.
+struct ScannedKey {
+    std::string name;
+    std::string value;
+    int line = 0;
+    // The file writes the value with a character that code page 936 lacks
+    // (a file saved as UTF-8 or UTF-16): `value` holds its best fit or "?".
+    bool bestFit = false;
+};
+struct ScannedSection {
+    std::string name;  // "" for the keys above the first section line (line 0)
+    int line = 0;
+    std::vector<ScannedKey> keys;
+};
+struct ProfileReading {
+    std::vector<ScannedSection> sections;
+    bool complete = true;  // false: a huge file, whose scan stopped keeping lines
+};
+struct ProfileScan {
+    bool readable = false;  // false: the file could not be opened or read
+    ProfileEncoding encoding = ProfileEncoding::codePage936;
+    // One reading; two for a file that is valid UTF-8 without a mark, read as
+    // GBK first and as UTF-8 second. As the program's reader does, a lookup
+    // takes its value from the first reading that gives a non-empty one.
+    std::vector<ProfileReading> readings;
+};
