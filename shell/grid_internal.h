@@ -220,6 +220,16 @@ void repaintCellNow(GridInfo& g, int row, int column);
 void dropBackBuffer(GridInfo& g);
 
 // ---- grid_tip.cpp ----
+struct TipTexts {
+    std::wstring title;
+    std::wstring text;
+};
+// The note's first line as the tooltip's title, the rest as its text; a note
+// of one line, or whose further lines are empty, is the text alone (a tooltip
+// with an empty text does not show); so is a title too long for the tooltip.
+// "\r\n" counts as "\n".
+//   L"养老\n1091.36" -> {L"养老", L"1091.36"}     L"养老" -> {L"", L"养老"}
+TipTexts splitNote(const std::wstring& note);
 void styleTip(const GridInfo& g);
 bool hideTip(GridInfo& g);
 void showTip(GridInfo& g, GridCell cell, TipMode mode, POINT screen);

@@ -102,13 +102,6 @@ bool makeTip(GridInfo& g) {
     return true;
 }
 
-struct TipTexts {
-    std::wstring title;
-    std::wstring text;
-};
-
-// The note's first line as the title, the rest as the text; a note of one
-// line is the text alone (a tooltip with an empty text does not show).
 TipTexts splitNote(const std::wstring& note) {
     size_t end = note.find(L'\n');
     if (end == std::wstring::npos) return {L"", note};
