@@ -3,6 +3,8 @@
 #include <new>
 
 #include "platform/win32_paths.h"
+#include "shell/gbk.h"
+#include "shell/grid_internal.h"
 
 namespace {
 
@@ -497,4 +499,73 @@ void gridAccessibleDisconnect(IAccessible* table) {
         o = next;
     }
     releaseLink(link);
+}
+
+using namespace grid_internal;
+
+// ---- What the accessible objects ask (shell/grid_accessible.h) ---------------
+
+namespace {
+
+// A live grid of this class, or null: readers can outlive the window.
+GridInfo* liveGrid(HWND grid) {
+    if (!IsWindow(grid)) return nullptr;
+    wchar_t name[32] = {};
+    if (!GetClassNameW(grid, name, 32) || lstrcmpW(name, kGridClassName) != 0) return nullptr;
+    return gridInfo(grid);
+}
+
+}  // namespace
+
+bool gridCellFacts(HWND grid, int row, int column, GridCellFacts& facts) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g || !isCell(row, column)) return false;
+    try {
+        facts.text = widenGbk(g->texts[row][column]);
+        facts.note = widenGbk(g->notes[row][column]);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    RECT rc = cellRect(*g, row, column);
+    RECT client = clientRect(*g);
+    // A scrolled cell can hide under the fixed header row or column.
+    RECT view = client;
+    if (row >= kFirstScrollableRow) view.top = std::min(static_cast<int>(client.bottom), headerHeight(*g));
+    if (column >= kFirstScrollableColumn) view.left = std::min(static_cast<int>(client.right), drawnWidth(*g, 0));
+    RECT shown;
+    facts.visible = IntersectRect(&shown, &rc, &view) != FALSE;
+    MapWindowPoints(g->hwnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    facts.screen = rc;
+    facts.focusCell = g->focus.row == row && g->focus.column == column;
+    facts.focused = facts.focusCell && GetFocus() == g->hwnd;
+    facts.selected = g->hasSelection && contains(g->selection, row, column);
+    facts.editable = isEditableCell(row, column);
+    return true;
+}
+
+bool gridScreenRect(HWND grid, RECT& screen) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g) return false;
+    screen = clientRect(*g);
+    MapWindowPoints(g->hwnd, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    return true;
+}
+
+bool gridCellAtPoint(HWND grid, POINT screen, GridCell& cell) {
+    const GridInfo* g = liveGrid(grid);
+    if (!g) return false;
+    POINT p = screen;
+    ScreenToClient(g->hwnd, &p);
+    RECT client = clientRect(*g);
+    if (!PtInRect(&client, p)) return false;
+    cell = {rowAt(*g, p.y), columnAt(*g, p.x)};
+    return isCell(cell.row, cell.column);
+}
+
+bool gridSelectCell(HWND grid, int row, int column) {
+    GridInfo* g = liveGrid(grid);
+    if (!g || !isEditableCell(row, column)) return false;
+    endEdit(*g, true);
+    moveFocusTo(*g, {row, column});
+    return true;
 }
