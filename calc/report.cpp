@@ -380,7 +380,7 @@ private:
             text += wideSentence(*wide, *form);
             line = wide->line;
         } else {
-            text += kAddSectionBefore + bracketed(k.section) + kAddSectionAfter;
+            text += kAddLine + bracketed(k.section) + kAddSectionAfter;
         }
         add(true, line, keys, text);
     }
@@ -474,7 +474,7 @@ private:
             text += onLine(section->line) + kSecondSectionBefore + bracketed(k.section) + kSecondSectionAfter +
                     kMoveToLine + onLine(at.section->line) + kOwn + bracketed(k.section) + kIn + kFullStop;
         } else {
-            text += kAddKeyBefore + std::string(k.key) + kAddKeyAfter;
+            text += kAddLine + std::string(k.key) + kAddKeyAfter;
         }
         add(true, line, std::bitset<kConfigKeyCount>().set(i), text);
     }

@@ -18,8 +18,6 @@ inline constexpr const char* kIn = " \xC0\xEF";
 inline constexpr const char* kFullStop = "\xA1\xA3";
 // ：
 inline constexpr const char* kColon = "\xA3\xBA";
-// ；
-inline constexpr const char* kSemicolon = "\xA3\xBB";
 // 读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini 放在 Tarvesk.exe 所在的文件夹里。
 inline constexpr const char* kUnreadable =
     "\xB6\xC1\xB2\xBB\xB5\xBD\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE "
@@ -35,8 +33,8 @@ inline constexpr const char* kNoSectionBases =
 // ：它的 8 个费率都按 0 计。
 inline constexpr const char* kNoSectionRates =
     "\xA3\xBA\xCB\xFC\xB5\xC4 8 \xB8\xF6\xB7\xD1\xC2\xCA\xB6\xBC\xB0\xB4 0 \xBC\xC6\xA1\xA3";
-// 请加上一行
-inline constexpr const char* kAddSectionBefore = "\xC7\xEB\xBC\xD3\xC9\xCF\xD2\xBB\xD0\xD0 ";
+// 请加上一行 (a missing section's line, or a missing key's)
+inline constexpr const char* kAddLine = "\xC7\xEB\xBC\xD3\xC9\xCF\xD2\xBB\xD0\xD0 ";
 // ，把各项写在它下面。
 inline constexpr const char* kAddSectionAfter =
     "\xA3\xAC\xB0\xD1\xB8\xF7\xCF\xEE\xD0\xB4\xD4\xDA\xCB\xFC\xCF\xC2\xC3\xE6\xA1\xA3";
@@ -46,8 +44,6 @@ inline constexpr const char* kIsItBefore = " \xCA\xC7\xB2\xBB\xCA\xC7 ";
 inline constexpr const char* kIsItAfter = "\xA3\xBF\xC7\xEB\xB8\xC4\xB3\xC9 ";
 //  里没有
 inline constexpr const char* kHasNoBefore = " \xC0\xEF\xC3\xBB\xD3\xD0 ";
-// 请加上一行
-inline constexpr const char* kAddKeyBefore = "\xC7\xEB\xBC\xD3\xC9\xCF\xD2\xBB\xD0\xD0 ";
 // =…。
 inline constexpr const char* kAddKeyAfter = "=\xA1\xAD\xA1\xA3";
 // 这个基数为空，它的金额按 0 计
@@ -228,9 +224,5 @@ inline constexpr const char* kEmployerSubtotal = "\xB5\xA5\xCE\xBB\xD0\xA1\xBC\x
 inline constexpr const char* kPersonalSubtotal = "\xB8\xF6\xC8\xCB\xD0\xA1\xBC\xC6";
 // 缴费合计
 inline constexpr const char* kTotalName = "\xBD\xC9\xB7\xD1\xBA\xCF\xBC\xC6";
-// 单位
-inline constexpr const char* kEmployerWord = "\xB5\xA5\xCE\xBB";
-// 个人
-inline constexpr const char* kPersonalWord = "\xB8\xF6\xC8\xCB";
 
 }  // namespace calc_words

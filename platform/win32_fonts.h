@@ -1,6 +1,7 @@
 // win32_fonts: the font, glyph and DPI helpers that the program's windows and
-// its skinning library share. Header only, allocation free and exception free, so
-// that SkinH_EL.dll (built without the C++ runtime's exceptions) can use it.
+// its skinning library share, with the system settings and libraries that they
+// ask for. Header only, allocation free and exception free, so that
+// SkinH_EL.dll (built without the C++ runtime's exceptions) can use it.
 //
 // The program's texts are Chinese. On a system whose ANSI code page is not
 // 936 the stock and system fonts (Tahoma, MS Shell Dlg, Segoe UI) may have no
@@ -15,6 +16,9 @@
 //   createChineseFont(font)             -> the same font with GB2312_CHARSET
 //   createFontShowingChinese(lf)        -> lf as it is when it shows 一 and 险,
 //                                          else with GB2312_CHARSET
+//   highContrastOn()                    -> true while a high-contrast theme is on
+//   loadSystemLibrary(L"comctl32.dll")  -> comctl32 from C:\Windows\system32, never
+//                                          from the program's folder
 #pragma once
 
 #include <windows.h>
@@ -31,12 +35,42 @@ inline int systemDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+// The function `name` of a loaded library, as a pointer of type Function;
+// null where the library or the function is missing.
+template <typename Function>
+Function libraryFunction(HMODULE library, const char* name) {
+    return library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
+}
+
 // A function of user32 that older Windows lack, looked up at run time so
 // that the program still starts on Windows XP; null where there is none.
 template <typename Function>
 Function user32Function(const char* name) {
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+    return libraryFunction<Function>(GetModuleHandleW(L"user32.dll"), name);
+}
+
+// A library of Windows itself, loaded by its full path in the system folder:
+// by a bare name it would be looked for in the program's folder first, where
+// anyone who can write there could plant one. Null when it cannot be loaded.
+inline HMODULE loadSystemLibrary(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    path[n++] = L'\\';
+    for (const wchar_t* c = name; *c; ++c) {
+        if (n + 1 >= MAX_PATH) return nullptr;
+        path[n++] = *c;
+    }
+    path[n] = L'\0';
+    return LoadLibraryW(path);
+}
+
+// True while a Windows high-contrast theme is on: the user's colours then
+// outrank any skin and any colour of the program's own.
+inline bool highContrastOn() {
+    HIGHCONTRASTW hc = {};
+    hc.cbSize = sizeof hc;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
 }
 
 // The DPI of the monitor that `hwnd` lies on, as far as the program is aware

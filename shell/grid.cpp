@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "calc/tsv_field.h"
 #include "shell/gbk.h"
 #include "shell/grid_accessible.h"
 #include "shell/grid_internal.h"
@@ -14,16 +15,6 @@ namespace grid_internal {
 
 enum class Fields { plain, quoted };
 
-// A cell as a field of tab-separated text that a spreadsheet reads back as
-// one cell: one that holds a tab, CR, LF or double quote goes in double
-// quotes, with each inner quote doubled.
-std::wstring quotedField(const std::wstring& text) {
-    if (text.find_first_of(L"\t\r\n\"") == std::wstring::npos) return text;
-    std::wstring out = L"\"";
-    for (wchar_t ch : text) out += ch == L'"' ? std::wstring(L"\"\"") : std::wstring(1, ch);
-    return out + L"\"";
-}
-
 // Tabs between the cells of a row, CRLF between rows, none after the last.
 std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields) {
     std::wstring out;
@@ -32,7 +23,7 @@ std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields)
         for (int c = range.left; c <= range.right; ++c) {
             if (c != range.left) out += L'\t';
             const std::wstring text = widenGbk(g.texts[r][c]);
-            out += fields == Fields::quoted ? quotedField(text) : text;
+            out += fields == Fields::quoted ? tsvField(text) : text;
         }
     }
     return out;

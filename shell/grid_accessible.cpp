@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/win32_paths.h"
+#include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid_internal.h"
 
@@ -21,8 +21,7 @@ struct OleFunctions {
 
 template <typename Function>
 bool bind(const wchar_t* library, const char* name, Function& function) {
-    const HMODULE module = LoadLibraryW((systemDirectory() + L"\\" + library).c_str());
-    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    function = libraryFunction<Function>(loadSystemLibrary(library), name);
     return function != nullptr;
 }
 

@@ -5,12 +5,6 @@
 
 namespace grid_internal {
 
-bool highContrastOn() {
-    HIGHCONTRASTW hc{};
-    hc.cbSize = sizeof(hc);
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
-}
-
 Palette choosePalette() {
     if (highContrastOn()) {
         return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),

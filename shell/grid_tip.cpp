@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "platform/win32_paths.h"
+#include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 
 namespace grid_internal {
@@ -49,12 +49,8 @@ TOOLINFOW tipTool(const GridInfo& g, const wchar_t* text) {
 bool registerTooltipClass() {
     static bool registered = false;
     if (registered) return true;
-    const HMODULE comctl32 = LoadLibraryW((systemDirectory() + L"\\comctl32.dll").c_str());
     using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto init =
-        comctl32
-            ? reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(comctl32, "InitCommonControlsEx")))
-            : nullptr;
+    const auto init = libraryFunction<InitFunction>(loadSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx");
     if (!init) return false;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};  // the tooltip class among them
     registered = init(&icc) != FALSE;

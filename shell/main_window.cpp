@@ -342,12 +342,6 @@ void moveFocus(const MainWindow& w, bool backwards) {
 
 // ---- messages ------------------------------------------------------------------------
 
-bool highContrastOn() {
-    HIGHCONTRASTW hc = {};
-    hc.cbSize = sizeof hc;
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
-}
-
 LRESULT onColorStatic(HDC dc) {
     // The group box's title: black as ever, or the user's own colour in high contrast.
     SetTextColor(dc, highContrastOn() ? GetSysColor(COLOR_BTNTEXT) : RGB(0, 0, 0));

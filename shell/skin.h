@@ -21,8 +21,13 @@
 
 #include "skinlib/skinh_el.h"
 
+// The skins that the build carries, counted from its list of skin sources.
+#ifndef TARVESK_SKIN_COUNT
+#error "TARVESK_SKIN_COUNT comes from the build: the number of skins that it carries"
+#endif
+inline constexpr int kSkinCount = TARVESK_SKIN_COUNT;
 inline constexpr int kDefaultSkin = 11;
-inline constexpr int kSkinCount = 33;
+static_assert(kDefaultSkin >= 1 && kDefaultSkin <= kSkinCount, "the first skin shown is one that the build carries");
 
 // One function of an outside library, bound at its first call.
 struct ExternalFunction {

@@ -40,12 +40,6 @@ HHOOK gHook = nullptr;
 // skin is kept but nothing is drawn or set from it.
 bool gHighContrast = false;
 
-bool highContrastOn() {
-    HIGHCONTRASTW hc = {};
-    hc.cbSize = sizeof hc;
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
-}
-
 // The skin's font, when it has one and is drawn at all.
 HFONT skinFont() { return gTheme && !gHighContrast ? gTheme->font : nullptr; }
 
@@ -117,17 +111,10 @@ bool captionsArePaintable() {
     if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
         if (GetProcAddress(ntdll, "wine_get_version")) return true;
     }
-    // By its full path: a bare name would be looked for in the program's
-    // folder first, where anyone who can write there could plant one.
-    wchar_t path[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(path, MAX_PATH - 12);
-    if (n == 0 || n >= MAX_PATH - 12) return true;
-    lstrcpyW(path + n, L"\\dwmapi.dll");
-    const HMODULE dwm = LoadLibraryW(path);
+    const HMODULE dwm = loadSystemLibrary(L"dwmapi.dll");
     if (!dwm) return true;  // before Vista: no compositor
     using IsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
-    const auto query =
-        reinterpret_cast<IsCompositionEnabled>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+    const auto query = libraryFunction<IsCompositionEnabled>(dwm, "DwmIsCompositionEnabled");
     BOOL composed = FALSE;
     if (query && FAILED(query(&composed))) composed = FALSE;
     FreeLibrary(dwm);

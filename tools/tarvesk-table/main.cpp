@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/tsv_field.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
 
@@ -110,17 +111,6 @@ std::string jsonString(std::string_view utf8) {
                 }
         }
     }
-    return out + "\"";
-}
-
-// A cell as a field of tab-separated text that a spreadsheet reads back as one
-// cell: one that holds a tab, CR, LF or double quote goes in double quotes,
-// with each inner quote doubled. The bytes tested are all below 0x40, so they
-// are never the second byte of a GBK character.
-std::string tsvField(const std::string& text) {
-    if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
-    std::string out = "\"";
-    for (const char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     return out + "\"";
 }
 
