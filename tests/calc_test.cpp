@@ -650,6 +650,25 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "[一档基数] 医保基数 写了两次，第 3 行是 \"6821\"，第 32 行是 \"7000\"：只读第 3 行的，第 32 "
            "行的不算。请只留一行。"}},
          "不是 Tarvesk 读取的项"},
+        {"a key only in a repeat of its section",
+         utf8ToGbk(kCorrectFile.substr(0, kCorrectFile.find("医保基数")) +
+                   kCorrectFile.substr(kCorrectFile.find("生育基数")) + "[一档基数]\n医保基数=6821\n"),
+         {{true, 1,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 30 行又有一个 [一档基数]，它写在那里，"
+           "但只读第一个：请把它移到第 1 行的 [一档基数] 里。"},
+          {false, 30, "第 30 行的 [一档基数] 是重复的小节：只读第 1 行的第一个 [一档基数]。"}},
+         "请加上一行"},
+        // The byte FF is a character of its own, never a lead byte: the name
+        // after it is one character from the missing key.
+        {"a byte FF before a key's name",
+         [] {
+             std::string file = utf8ToGbk(kCorrectFile);
+             return file.insert(file.find(utf8ToGbk("医保基数")), "\xFF");
+         }(),
+         {{true, 1,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的 \uF8F5医保基数 是不是 医保基数？"
+           "请改成 医保基数。"}},
+         "请加上一行"},
         {"a key above the first section",
          utf8ToGbk("养老基数=7000\n" + kCorrectFile),
          {{false, 1, "第 1 行的 养老基数 写在了第一个小节之前，Tarvesk 不读它。"}},
@@ -699,6 +718,41 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
             }
         }
     }
+}
+
+// A number read as written that no base or rate can be: below zero, or
+// beyond what a double holds (which is said first).
+TEST(FileFindings, ANegativeOrEndlessValueIsAProblemOnItsLine) {
+    struct Case {
+        const char* line;  // a line of the correct file
+        const char* as;    // how the clerk wrote it
+        int at;            // the line that the problem names
+        const char* text;
+    };
+    const Case cases[] = {
+        {"养老基数=6821", "养老基数=-6821", 2, "[一档基数] 养老基数 的值 \"-6821\" 是负数：请检查。"},
+        {"养老.个人=0.08", "养老.个人=-0.08", 9, "[一档费率] 养老.个人 的值 \"-0.08\" 是负数：请检查。"},
+        {"养老基数=6821", "养老基数=1e999", 2, "[一档基数] 养老基数 的值 \"1e999\" 超出了数的范围：请检查。"},
+        {"养老.单位=0.16", "养老.单位=-1e400", 8, "[一档费率] 养老.单位 的值 \"-1e400\" 超出了数的范围：请检查。"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Said> problems;
+        for (const Said& s : findingsOf(edited(c.line, c.as)))
+            if (s.problem) problems.push_back(s);
+        EXPECT_EQ(problems, (std::vector<Said>{{true, c.at, c.text}})) << c.as;
+    }
+}
+
+// A file that cannot be read is one problem, which every figure rests on.
+TEST(FileFindings, AnUnreadableFileIsOneProblemForEveryFigure) {
+    const ConfigReport report = analyseConfig(scanProfileFile("no such folder/Tarvesk.ini"));
+    std::vector<Said> found;
+    for (const Finding& f : report.findings) found.push_back({f.problem, f.line, gbkToUtf8(f.text)});
+    EXPECT_EQ(found, (std::vector<Said>{{true, 0,
+                                         "读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini "
+                                         "放在 Tarvesk.exe 所在的文件夹里。"}}));
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_TRUE(report.findings[0].keys.all());
 }
 
 // The reader finds its values anywhere in a file of any length; a scan that

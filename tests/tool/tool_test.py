@@ -125,6 +125,10 @@ class Check(unittest.TestCase):
              ["Tarvesk.ini: 文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。"], ["[二档基数]"]),
             ("empty value", text.replace("工伤.单位=0.004", "工伤.单位=", 1).encode("gbk"), 1,
              ["[一档费率] 工伤.单位 没有值"], []),
+            ("a negative base", text.replace("养老基数=6821", "养老基数=-6821", 1).encode("gbk"), 1,
+             [f"Tarvesk.ini:{line_of('养老基数=6821')}: [一档基数] 养老基数 的值 \"-6821\" 是负数：请检查。"], []),
+            ("a rate out of range", text.replace("养老.单位=0.16", "养老.单位=1e999", 1).encode("gbk"), 1,
+             [f"Tarvesk.ini:{line_of('养老.单位=0.16')}: [一档费率] 养老.单位 的值 \"1e999\" 超出了数的范围：请检查。"], []),
             ("a rate written in a base section too", text.replace("[一档基数]", "[一档基数]\r\n养老.单位=0.16", 1)
              .encode("gbk"), 0, [f"提示：第 {line_of('[一档基数]') + 1} 行的 养老.单位 不是 Tarvesk 读取的项"], []),
             ("a base written in the rate section instead",
@@ -189,11 +193,24 @@ class Check(unittest.TestCase):
             return next(n for n, line in enumerate(text.splitlines(), 1) if words in line)
 
         base, medical = line_of("养老基数=6821"), line_of("医保基数=6821")
+        first_bases, first_rates = line_of("[一档基数]"), line_of("[一档费率]")
+        after = len(text.splitlines()) + 1  # the first line after the file
         cases = [
             # (what, file text, exit code, words the report must hold, words it must not)
             ("a key given twice with another value", text.replace("养老基数=6821\r\n", "养老基数=6821\r\n养老基数=7000\r\n", 1), 1,
              [f"Tarvesk.ini:{base + 1}: [一档基数] 养老基数 写了两次，第 {base} 行是 \"6821\"，第 {base + 1} 行是 \"7000\"："
               f"只读第 {base} 行的"], []),
+            ("a key given again with the same value", text.replace("养老基数=6821\r\n", "养老基数=6821\r\n养老基数=6821\r\n", 1),
+             0, [f"Tarvesk.ini:{base + 1}: 提示：第 {base + 1} 行的 [一档基数] 养老基数 重复了：只读第 {base} 行的那一个。"],
+             ["写了两次"]),
+            ("a section given again", text + "[一档费率]\r\n养老.单位=0.16\r\n", 0,
+             [f"Tarvesk.ini:{after}: 提示：第 {after} 行的 [一档费率] 是重复的小节：只读第 {first_rates} 行的第一个 [一档费率]。"],
+             []),
+            ("a key only in a repeat of its section",
+             text.replace("医保基数=6821\r\n", "", 1) + "[一档基数]\r\n医保基数=6821\r\n", 1,
+             [f"Tarvesk.ini:{first_bases}: [一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 {after - 1} 行又有一个 "
+              f"[一档基数]，它写在那里，但只读第一个：请把它移到第 {first_bases} 行的 [一档基数] 里。",
+              f"Tarvesk.ini:{after - 1}: 提示：第 {after - 1} 行的 [一档基数] 是重复的小节"], ["请加上一行"]),
             ("a key above the first section", "养老基数=7000\r\n" + text, 0,
              ["Tarvesk.ini:1: 提示：第 1 行的 养老基数 写在了第一个小节之前，Tarvesk 不读它。"], []),
             ("a full-width equals sign", text.replace("医保基数=6821", "医保基数＝6821", 1), 1,
