@@ -2,7 +2,7 @@
 // loadContributionConfig on an arbitrary file: GBK or
 // not, with or without a byte-order mark, NUL bytes, lone lead bytes, lines
 // of any length. Besides the sanitizers' checks, every value keeps the
-// ProfileReader contract of calc.h (at most 10,239 bytes, and no NUL: the
+// ProfileReader contract of seam/profile_seam.h (at most 10,239 bytes, and no NUL: the
 // platform hands back a C string).
 //
 // The arbitrary bytes then follow a head that writes the 26 keys with values

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "seam/gbk_bytes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -553,7 +554,7 @@ std::string foldCase(const std::string& name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(name[i]);
-        if (b >= 0x81 && i + 1 < name.size()) {
+        if (gbk::isLead(b) && i + 1 < name.size()) {
             out += name.substr(i++, 2);
         } else {
             out += static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
