@@ -74,25 +74,27 @@ inline bool highContrastOn() {
 }
 
 // The DPI of the monitor that `hwnd` lies on, as far as the program is aware
-// of it: GetDpiForWindow from Windows 10 1607, else the system's DPI (Windows
-// XP to 8.1, and Windows that stretches a program that is not aware).
-inline int windowDpi(HWND hwnd) {
+// of it: GetDpiForWindow from Windows 10 1607, else `systemDpi` (Windows XP
+// to 8.1, which have one DPI for everything, and Windows that stretches a
+// program that is not aware).
+inline int windowDpiOr(HWND hwnd, int systemDpi) {
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
     const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
     if (getDpiForWindow && hwnd) {
         if (const UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
     }
-    return systemDpi();
+    return systemDpi;
 }
 
-// GetSystemMetrics for the DPI of `hwnd`: Windows 10 1607 and later report
-// the metrics of a window on another monitor only through
-// GetSystemMetricsForDpi; older ones have one DPI for everything.
-inline int windowMetric(HWND hwnd, int index) {
+inline int windowDpi(HWND hwnd) { return windowDpiOr(hwnd, systemDpi()); }
+
+// GetSystemMetrics for `dpi`: Windows 10 1607 and later report the metrics
+// of a window on another monitor only through GetSystemMetricsForDpi; older
+// ones have one DPI for everything.
+inline int metricForDpi(int index, int dpi) {
     using MetricsFunction = int(WINAPI*)(int, UINT);
     const auto metricsForDpi = user32Function<MetricsFunction>("GetSystemMetricsForDpi");
-    if (metricsForDpi && hwnd) return metricsForDpi(index, static_cast<UINT>(windowDpi(hwnd)));
-    return GetSystemMetrics(index);
+    return metricsForDpi ? metricsForDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
 }
 
 // The system's non-client metrics (caption and message fonts among them).

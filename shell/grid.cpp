@@ -386,9 +386,15 @@ void onSetFocus(const GridInfo& g) {
     notifyCell(g, EVENT_OBJECT_FOCUS, g.focus.row, g.focus.column);
 }
 
-// High contrast switched on or off, or the system's colours changed: both
-// reach the grid from its parent, as they reach only top-level windows.
-void onColoursChanged(GridInfo& g) {
+// High contrast switched on or off, the system's colours or its text size
+// changed: all reach the grid from its parent, as they reach only top-level
+// windows.
+void onSettingsChanged(GridInfo& g, UINT msg, WPARAM what) {
+    if (msg == WM_SETTINGCHANGE && what == SPI_SETNONCLIENTMETRICS) {
+        remakeFonts(g);
+        updateScrollBars(g);
+        placeEditor(g);
+    }
     g.palette = choosePalette();
     InvalidateRect(g.hwnd, nullptr, FALSE);
     if (g.edit.window) InvalidateRect(g.edit.window, nullptr, TRUE);
@@ -479,7 +485,7 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_SETFOCUS: onSetFocus(*g); return 0;
         case WM_KILLFOCUS: onKillFocus(*g); return 0;
         case WM_SYSCOLORCHANGE:
-        case WM_SETTINGCHANGE: onColoursChanged(*g); return 0;
+        case WM_SETTINGCHANGE: onSettingsChanged(*g, msg, wParam); return 0;
         case WM_GETOBJECT: return onGetObject(*g, wParam, lParam);
         case WM_GETTEXTLENGTH: return onGetTextLength(*g);
         case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));

@@ -204,6 +204,7 @@ int dragColumnAt(const GridInfo& g, int x);
 int dragRowAt(const GridInfo& g, int y);
 void updateScrollBars(GridInfo& g);
 void ensureVisible(GridInfo& g, GridCell cell);
+void remakeFonts(GridInfo& g);
 LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi);
 LRESULT onGetTextRoom(const GridInfo& g, int row, int column, bool heights);
 void onSize(GridInfo& g);

@@ -244,16 +244,9 @@ int scrollTarget(const GridInfo& g, int bar, int code, int pos, int page, int ma
 
 // ---- Scale and size ---------------------------------------------------------
 
-LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
-    if (layoutDpi < kSmallestLayoutDpi || layoutDpi > kLargestLayoutDpi) return FALSE;
-    if (fontDpi != 0 && (fontDpi < kSmallestLayoutDpi || fontDpi > kLargestLayoutDpi)) return FALSE;
-    hideTip(g);
-    // The same part of the table stays in view.
-    g.geo.scrollX = MulDiv(g.geo.scrollX, layoutDpi, g.geo.layoutDpi);
-    g.geo.scrollY = MulDiv(g.geo.scrollY, layoutDpi, g.geo.layoutDpi);
-    g.geo.layoutDpi = layoutDpi;
-    g.fonts.dpi = fontDpi;
-    // Always made anew: the same scale can come with a new system font.
+// The fonts made anew, for fonts.dpi and the system's font as it is now, and
+// given to the tooltip and a running editor.
+void remakeFonts(GridInfo& g) {
     const HFONT oldFont = g.fonts.text;
     const HFONT oldCjkFont = g.fonts.cjk;
     const bool ownedOldFont = g.fonts.owned;
@@ -265,6 +258,22 @@ LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
                      MAKELPARAM(px(g, kTextMargin) - 1, 0));
     }
     deleteFonts(oldFont, oldCjkFont, ownedOldFont);
+}
+
+LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
+    if (layoutDpi < kSmallestLayoutDpi || layoutDpi > kLargestLayoutDpi) return FALSE;
+    if (fontDpi != 0 && (fontDpi < kSmallestLayoutDpi || fontDpi > kLargestLayoutDpi)) return FALSE;
+    hideTip(g);
+    // The same part of the table stays in view.
+    g.geo.scrollX = MulDiv(g.geo.scrollX, layoutDpi, g.geo.layoutDpi);
+    g.geo.scrollY = MulDiv(g.geo.scrollY, layoutDpi, g.geo.layoutDpi);
+    g.geo.layoutDpi = layoutDpi;
+    // Fonts cost a moment to make: only for another DPI (a new system font
+    // comes with WM_SETTINGCHANGE, which makes them anew itself).
+    if (fontDpi != g.fonts.dpi) {
+        g.fonts.dpi = fontDpi;
+        remakeFonts(g);
+    }
     updateScrollBars(g);
     placeEditor(g);
     InvalidateRect(g.hwnd, nullptr, FALSE);

@@ -106,6 +106,7 @@ HFONT guiFontFor(int fontDpi) {
 }
 
 void setControlsFont(MainWindow& w, HFONT font) {
+    if (font == w.font) return;
     const HFONT old = w.font;
     w.font = font;
     for (int i = 0; i < kControlCount; ++i) {
@@ -174,6 +175,7 @@ bool createControls(MainWindow& w, HINSTANCE instance) {
         if (!hwnd) return false;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         w.controls[i] = hwnd;
+        w.font = font;
         if (spec.kind == ControlKind::GroupBox) {
             // A parent of other controls: let dialog-style navigation descend into it.
             SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
@@ -252,7 +254,9 @@ void layOut(MainWindow& w, int dpi, const RECT* wanted) {
     const POINT anchor = wanted ? POINT{(wanted->left + wanted->right) / 2, (wanted->top + wanted->bottom) / 2}
                                 : POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     const RECT area = workAreaNear(anchor);
-    int fontDpi = dpi;
+    // At the system's DPI the system's fonts serve as they are (0).
+    const int system = systemDpi();
+    int fontDpi = dpi == system ? 0 : dpi;
     int layoutDpi = scaleToShowTexts(w, dpi, fontDpi);
     // Too large for the screen: the layout and the fonts shrink together,
     // until the texts that the fonts then need fit as well. Glyphs do not
@@ -261,7 +265,7 @@ void layOut(MainWindow& w, int dpi, const RECT* wanted) {
         const int fit = std::min(largestDpiWithin(layoutDpi, kMainWindowWidth, area.right - area.left),
                                  largestDpiWithin(layoutDpi, kMainWindowHeight, area.bottom - area.top));
         if (fit >= layoutDpi) break;
-        fontDpi = std::max(kSmallestLayoutDpi, MulDiv(fontDpi, fit, layoutDpi));
+        fontDpi = std::max(kSmallestLayoutDpi, MulDiv(fontDpi ? fontDpi : system, fit, layoutDpi));
         layoutDpi = std::max(fit, scaleToShowTexts(w, fit, fontDpi));
     }
     w.dpi = dpi;

@@ -30,6 +30,7 @@ struct Theme {
     HBRUSH faceBrush = nullptr;  // returned from WM_CTLCOLOR*, so it has to outlive the message
     HFONT font = nullptr;        // the skin's font, or null when it has none
     HFONT captionFont = nullptr;
+    int systemDpi = 96;  // the DPI that captionFont and the system's metrics are for
     bool paintCaptions = false;
 };
 
@@ -92,14 +93,13 @@ HFONT createCaptionFont() {
     return systemNonClientMetrics(metrics) ? createFontShowingChinese(metrics.lfCaptionFont) : nullptr;
 }
 
-// The caption font for a window at `dpi`; null at the system's DPI, where the
-// theme's own serves.
-HFONT captionFontFor(int dpi) {
-    const int system = systemDpi();
+// The caption font for a window at `dpi`, made for one paint; null at the
+// system's DPI, where the theme's own serves.
+HFONT captionFontFor(int dpi, int systemDpi) {
     NONCLIENTMETRICSW metrics;
-    if (dpi == system || system <= 0 || !systemNonClientMetrics(metrics)) return nullptr;
+    if (dpi == systemDpi || systemDpi <= 0 || !systemNonClientMetrics(metrics)) return nullptr;
     LOGFONTW& lf = metrics.lfCaptionFont;
-    lf.lfHeight = static_cast<LONG>(MulDiv(lf.lfHeight, dpi, system));
+    lf.lfHeight = static_cast<LONG>(MulDiv(lf.lfHeight, dpi, systemDpi));
     return createFontShowingChinese(lf);
 }
 
@@ -137,6 +137,7 @@ Theme* createTheme(const Skin& skin) {
     theme->faceBrush = CreateSolidBrush(colourRef(skin.colour(SkinColour::windowFace)));
     if (skin.hasFont()) theme->font = createSkinFont(skin);
     theme->captionFont = createCaptionFont();
+    theme->systemDpi = systemDpi();
     theme->paintCaptions = captionsArePaintable();
     if (!theme->faceBrush || (skin.hasFont() && !theme->font)) {
         destroyTheme(theme);
@@ -407,18 +408,16 @@ struct CaptionLayout {
     int captionHeight;
 };
 
-bool layCaption(HWND hwnd, DWORD style, DWORD exStyle, CaptionLayout& out) {
+bool layCaption(HWND hwnd, int dpi, DWORD style, DWORD exStyle, CaptionLayout& out) {
     RECT window;
     RECT client;
     if (!GetWindowRect(hwnd, &window) || !GetClientRect(hwnd, &client)) return false;
     MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
     const bool tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
     int border = client.left - window.left;
-    // The metrics of the window's own DPI: on another monitor than the
-    // system's, the frame and its buttons have that monitor's sizes.
-    if (exStyle & WS_EX_CLIENTEDGE) border -= windowMetric(hwnd, SM_CXEDGE);
+    if (exStyle & WS_EX_CLIENTEDGE) border -= metricForDpi(SM_CXEDGE, dpi);
     const int width = window.right - window.left;
-    out.captionHeight = windowMetric(hwnd, tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    out.captionHeight = metricForDpi(tool ? SM_CYSMCAPTION : SM_CYCAPTION, dpi);
     if (border <= 0 || client.top - window.top < border + out.captionHeight || width <= 2 * border) return false;
 
     out.bar = {border, border, width - border, border + out.captionHeight - 1};
@@ -428,8 +427,8 @@ bool layCaption(HWND hwnd, DWORD style, DWORD exStyle, CaptionLayout& out) {
     out.edges[1] = {0, border, border, height - border};
     out.edges[2] = {width - border, border, width, height - border};
     out.edges[3] = {0, height - border, width, height};
-    const int cx = windowMetric(hwnd, tool ? SM_CXSMSIZE : SM_CXSIZE);
-    const int cy = windowMetric(hwnd, tool ? SM_CYSMSIZE : SM_CYSIZE);
+    const int cx = metricForDpi(tool ? SM_CXSMSIZE : SM_CXSIZE, dpi);
+    const int cy = metricForDpi(tool ? SM_CYSMSIZE : SM_CYSIZE, dpi);
     const int top = out.bar.top + 2;
     const int bottom = out.bar.top + cy - 2;
     const int right = out.bar.right;
@@ -462,8 +461,11 @@ void paintCaption(HWND hwnd, bool active) {
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
     if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_CHILD)) return;
+    // Asked once a paint: the metrics of the window's own DPI, which on
+    // another monitor than the system's has that monitor's sizes.
+    const int dpi = windowDpiOr(hwnd, gTheme->systemDpi);
     CaptionLayout layout;
-    if (!layCaption(hwnd, style, exStyle, layout)) return;
+    if (!layCaption(hwnd, dpi, style, exStyle, layout)) return;
     const HDC dc = GetWindowDC(hwnd);
     if (!dc) return;
     const int saved = SaveDC(dc);
@@ -484,8 +486,8 @@ void paintCaption(HWND hwnd, bool active) {
     int textLeft = layout.bar.left + 2;
     if ((style & WS_SYSMENU) && !(exStyle & WS_EX_TOOLWINDOW)) {
         if (const HICON icon = captionIcon(hwnd)) {
-            const int size = windowMetric(hwnd, SM_CXSMICON);
-            const int iconHeight = windowMetric(hwnd, SM_CYSMICON);
+            const int size = metricForDpi(SM_CXSMICON, dpi);
+            const int iconHeight = metricForDpi(SM_CYSMICON, dpi);
             const int y = layout.bar.top + (layout.captionHeight - iconHeight) / 2;
             DrawIconEx(dc, layout.bar.left + 2, y, icon, size, iconHeight, 0, nullptr, DI_NORMAL);
             textLeft += size + 2;
@@ -498,7 +500,7 @@ void paintCaption(HWND hwnd, bool active) {
         RECT area = {textLeft, layout.bar.top, textRight, layout.bar.bottom};
         // The theme's caption font is the system's, for the system's DPI; a
         // window on a monitor of another scale gets it scaled for one paint.
-        scaledFont = captionFontFor(windowDpi(hwnd));
+        scaledFont = captionFontFor(dpi, gTheme->systemDpi);
         if (scaledFont) {
             SelectObject(dc, scaledFont);
         } else if (gTheme->captionFont) {

@@ -11,6 +11,11 @@
 # and writes them, with the machine and the date, to docs/performance.md.
 # Say whether the Windows figures ran under an emulator, and measure the
 # machine as it is: other load on it shows in every figure alike.
+#
+# Where the kernel runs no 32-bit code, Wine's 32-bit half and the product's
+# programs run under qemu's emulator, which the figures would measure. There
+# the Windows figures come first from the 64-bit build of the same sources
+# under wine64, natively, and the emulated 32-bit ones follow as a second block.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -19,12 +24,15 @@ bash tools/install-deps.sh
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$JOBS" --target bench_conversions bench_load >/dev/null
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$JOBS" --target bench_refresh bench_start minimal_window minimal_cjk_window \
-  tarvesk_without_skin Tarvesk >/dev/null
-
 EMULATED=""
 grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && EMULATED=1
+WINDOWS_PRESETS=(win32)
+[ -n "$EMULATED" ] && WINDOWS_PRESETS=(win64 win32)
+for preset in "${WINDOWS_PRESETS[@]}"; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$JOBS" --target bench_refresh bench_start minimal_window minimal_cjk_window \
+    tarvesk_without_skin Tarvesk >/dev/null
+done
 
 # A 50 MB Tarvesk.ini: comment lines first, then the example's sections, so
 # that every lookup scans the whole file. Made for the run, never kept.
@@ -48,32 +56,50 @@ source tools/wine-env.sh
 export LANG=zh_CN.UTF-8
 RUN=$(mktemp -d)
 trap 'rm -rf "$RUN" "$BIG"; wineserver -k >/dev/null 2>&1 || true; kill ${TARVESK_XVFB_PID:-} 2>/dev/null || true' EXIT
-mkdir "$RUN/tarvesk" "$RUN/skinned" "$RUN/minimal" "$RUN/fair"
-cp examples/Tarvesk.ini build/win32/bench/tarvesk_without_skin.exe "$RUN/tarvesk/"
-cp examples/Tarvesk.ini build/win32/Tarvesk.exe "$RUN/skinned/"
-cp build/win32/bench/minimal_window.exe "$RUN/minimal/"
-cp build/win32/bench/minimal_cjk_window.exe "$RUN/fair/"
-WHERE="Wine"
-[ -n "$EMULATED" ] && WHERE="Wine, 32-bit code under qemu's i386 emulator"
-echo "== refresh ($WHERE)"
-(cd "$RUN/tarvesk" && wine "$ROOT/build/win32/bench/bench_refresh.exe" Tarvesk.ini)
-echo "== load (platform reader, $WHERE)"
-wine build/win32/bench/bench_refresh.exe "$BIG/Tarvesk.ini" --lookups-only
-echo "== start ($WHERE)"
-wine build/win32/bench/bench_start.exe 15 \
-  "minimal window, same texts and fonts=$RUN/fair/minimal_cjk_window.exe" \
-  "minimal window, no text=$RUN/minimal/minimal_window.exe" \
-  "Tarvesk.exe without the skin step=$RUN/tarvesk/tarvesk_without_skin.exe" \
-  "Tarvesk.exe, skin library written=$RUN/skinned/Tarvesk.exe"
+# The pointer in a corner: resting on a window, it would show a cell's note.
+xdotool mousemove 0 0 2>/dev/null || true
+
+# The Windows figures of one build: PRESET, how Wine runs it, its label.
+windows_figures() {
+  local preset=$1 where=$3 build="build/$1" run="$RUN/$1"
+  local -a wine=($2)
+  mkdir -p "$run/tarvesk" "$run/skinned" "$run/minimal" "$run/fair"
+  cp examples/Tarvesk.ini "$build/bench/tarvesk_without_skin.exe" "$run/tarvesk/"
+  cp examples/Tarvesk.ini "$build/Tarvesk.exe" "$run/skinned/"
+  cp "$build/bench/minimal_window.exe" "$run/minimal/"
+  cp "$build/bench/minimal_cjk_window.exe" "$run/fair/"
+  echo "== refresh ($where)"
+  (cd "$run/tarvesk" && "${wine[@]}" "$ROOT/$build/bench/bench_refresh.exe" Tarvesk.ini)
+  echo "== load (platform reader, $where)"
+  "${wine[@]}" "$build/bench/bench_refresh.exe" "$BIG/Tarvesk.ini" --lookups-only
+  echo "== start ($where)"
+  "${wine[@]}" "$build/bench/bench_start.exe" 21 \
+    "minimal window, same texts and fonts=$run/fair/minimal_cjk_window.exe" \
+    "minimal window, no text=$run/minimal/minimal_window.exe" \
+    "Tarvesk.exe without the skin step=$run/tarvesk/tarvesk_without_skin.exe" \
+    "Tarvesk.exe, skin library written=$run/skinned/Tarvesk.exe"
+}
+
+if [ -n "$EMULATED" ]; then
+  # Wine's 64-bit loader directly: through `wine` the emulated 32-bit one
+  # would start first.
+  windows_figures win64 "$(command -v wine64 || echo /usr/lib/wine/wine64)" \
+    "native: the 64-bit build of the same sources under wine64"
+  echo
+  echo "The same figures from the 32-bit product, emulated:"
+  windows_figures win32 wine "emulated: the 32-bit product, Wine's 32-bit half under qemu's i386 emulator"
+else
+  windows_figures win32 wine "Wine"
+fi
 exec >&3
 sleep 0.2  # let tee finish
 NOTE=" Wine ran the Windows figures' 32-bit code natively."
 [ -n "$EMULATED" ] &&
-  NOTE=" On this machine the kernel runs no 32-bit code, so the Windows figures come from Wine's 32-bit half and our programs running under qemu's i386 emulator: they show ratios, not what a machine that runs 32-bit code would take."
+  NOTE=" On this machine the kernel runs no 32-bit code, so the Windows figures come from the 64-bit build of the same sources, run natively by wine64: they measure our code, not an emulator. The product's 32-bit figures follow as a second block, marked emulated: there Wine's 32-bit half and our programs run under qemu's i386 emulator, so they show ratios, not what a machine that runs 32-bit code would take."
 {
   echo "# Performance"
   echo
-  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise.$NOTE"
+  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21.$NOTE"
   echo
   echo '```'
   # The files live in throw-away folders whose names say nothing.

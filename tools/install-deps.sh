@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvesk needs on Debian 12, once:
-# the native and MinGW-w64 compilers, GoogleTest's sources, Wine (the 32-bit
+# the native and MinGW-w64 compilers (i686 for the product, x86-64 for the
+# build that measures and checks), GoogleTest's sources, Wine (the 32-bit
 # loader for our programs; the 64-bit one brings a native wineserver, which
 # matters where the 32-bit half runs under an emulator),
 # Xvfb and the tools that drive and photograph windows, a CJK font, Wine's own
@@ -8,7 +9,7 @@
 # zh_CN.UTF-8 locale. Does nothing when all of it is there already.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 wine wine64 wine32:i386
+packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           xvfb xdotool x11-utils imagemagick fonts-wqy-microhei fonts-wine locales python3
           clang clang-format libclang-rt-14-dev valgrind git)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the formatting check, the native build under
 # AddressSanitizer and UBSan, the native programs under valgrind and
-# LeakSanitizer, a short run of every fuzz target, then the 32-bit Windows
-# build under Wine on a virtual display.
+# LeakSanitizer, a short run of every fuzz target, the 64-bit Windows build's
+# unit tests under wine64, then the 32-bit Windows build under Wine on a
+# virtual display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -32,8 +33,15 @@ echo "== fuzz smoke (libFuzzer, ASan, UBSan)"
 # repeated; the longer runs of tools/fuzz.sh explore afresh.
 TARVESK_FUZZ_SEED=1 bash tools/fuzz.sh 10
 
-echo "== 32-bit Windows build and tests (Wine)"
 source tools/wine-env.sh
+# The same sources for x86-64: a handle or a pointer kept in 32 bits shows
+# here. Only the unit test programs; the end-to-end suites check the product.
+echo "== 64-bit Windows build and unit tests (wine64)"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$JOBS"
+LANG=zh_CN.UTF-8 ctest --preset win64
+
+echo "== 32-bit Windows build and tests (Wine)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$JOBS"
 LANG=zh_CN.UTF-8 ctest --preset win32
