@@ -5,7 +5,7 @@
 # and umasks, gives byte-identical Tarvesk.exe, SkinH_EL.dll, zip and
 # SHA256SUMS. Prints the sums; fails naming each file that differs.
 # Uncommitted changes are not part of the check: it builds the commit.
-# About five minutes on two cores (two builds from nothing).
+# Two builds from nothing: two minutes on two idle cores, more under load.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
