@@ -2,8 +2,9 @@
 # Runs every test: the formatting check, the native build under
 # AddressSanitizer and UBSan, the native programs under valgrind and
 # LeakSanitizer, a short run of every fuzz target, the 64-bit Windows build's
-# unit tests under wine64, then the 32-bit Windows build under Wine on a
-# virtual display.
+# unit tests under wine64, the 32-bit Windows build under Wine on a virtual
+# display, then the release package, and two more builds of the commit from
+# fresh clones that must give the same bytes.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -45,3 +46,10 @@ echo "== 32-bit Windows build and tests (Wine)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$JOBS"
 LANG=zh_CN.UTF-8 ctest --preset win32
+
+# The release as a clerk's IT department gets it (ctest above has already
+# unpacked and started its zip): the script passes, Tarvesk.exe is within its
+# limit, and two fresh clones of this commit build the same bytes.
+echo "== release package and reproducibility"
+bash tools/release.sh
+bash tools/reproducible.sh

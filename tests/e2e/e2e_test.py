@@ -137,12 +137,18 @@ def ini_text(pension_base="6821", pension_rate="0.16"):
 class Tarvesk:
     """One run of Tarvesk.exe in its own run directory."""
 
-    def __init__(self, ini_bytes=None, folder=None):
-        """`folder`, a relative path, puts the run directory that deep."""
+    def __init__(self, ini_bytes=None, folder=None, unpack=None):
+        """`folder`, a relative path, puts the run directory that deep.
+        `unpack`, a zip that holds one folder, is unpacked into a fresh
+        folder instead, and its folder is the run directory."""
         self.root = Path(tempfile.mkdtemp(prefix="tarvesk-e2e-"))
+        if unpack:
+            unpack.extractall(self.root)
+            folder = unpack.namelist()[0].split("/")[0]
         self.dir = self.root / folder if folder else self.root
         self.dir.mkdir(parents=True, exist_ok=True)
-        shutil.copy(EXE, self.dir / "Tarvesk.exe")
+        if not unpack:
+            shutil.copy(EXE, self.dir / "Tarvesk.exe")
         self.ini = self.dir / "Tarvesk.ini"
         if ini_bytes is not None:
             self.ini.write_bytes(ini_bytes)
@@ -766,25 +772,6 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
         self.assert_library_written_whole(t.dir)
 
-    def test_a_fresh_install_from_the_release_zip_writes_nothing(self):
-        t = self.run_tarvesk()
-        package = t.root / "Tarvesk.zip"
-        subprocess.run([sys.executable, str(Path(__file__).resolve().parents[2] / "tools" / "package.py"),
-                        str(package), "Tarvesk", str(EXE), str(SKIN_LIBRARY), str(EXAMPLE)], check=True)
-        install = t.root / "install"
-        with zipfile.ZipFile(package) as z:
-            z.extractall(install)
-        t.dir = install / "Tarvesk"
-        t.ini = t.dir / "Tarvesk.ini"
-
-        def files():
-            return sorted((p.name, p.stat().st_mtime_ns, p.read_bytes()) for p in t.dir.iterdir())
-
-        before = files()
-        self.assertEqual([name for name, _, _ in before], ["SkinH_EL.dll", "Tarvesk.exe", "Tarvesk.ini"])
-        self.start_and_close(t)
-        self.assertEqual(files(), before, "the first start changed no file")
-
     def test_the_grid_refuses_pointers_from_another_process(self):
         """Sent, sent with a callback or as a notification, or posted (which
         Tarvesk's own loop then hands to the grid): each of the grid's
@@ -802,6 +789,37 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(t.tip(note), note, "nor does a note")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
+
+
+class ReleasePackage(RunDirectoryTest):
+    """The release zip as a user gets it (TARVESK_RELEASE_ZIP names it):
+    unpacked into a fresh folder that holds nothing else, and started there."""
+
+    def test_unpacked_it_shows_the_example_table_and_writes_no_file(self):
+        package = Path(os.environ.get("TARVESK_RELEASE_ZIP", ""))
+        if not package.is_file():
+            self.skipTest("no release zip: TARVESK_RELEASE_ZIP names none")
+        folder = package.stem
+        with zipfile.ZipFile(package) as z:
+            self.assertEqual(z.namelist(), [folder + "/SkinH_EL.dll", folder + "/Tarvesk.exe", folder + "/Tarvesk.ini"])
+            t = Tarvesk(unpack=z)
+        self.addCleanup(t.close)
+        self.assertEqual(t.dir, t.root / folder)
+        self.assertEqual((t.dir / "Tarvesk.exe").read_bytes(), EXE.read_bytes(), "the package holds this build")
+        self.assertEqual((t.dir / LIBRARY).read_bytes(), SKIN_LIBRARY.read_bytes())
+
+        def files():
+            """Every entry below the fresh folder; a file with its time and bytes."""
+            return sorted((str(p.relative_to(t.root)), p.is_file() and (p.stat().st_mtime_ns, p.read_bytes()))
+                          for p in t.root.rglob("*"))
+
+        before = files()
+        t.start()
+        self.assertEqual(t.wait_visible(), "filled")
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual(files(), before, "the first start wrote or changed no file")
 
 
 class Encodings(RunDirectoryTest):
