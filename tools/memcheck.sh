@@ -40,7 +40,7 @@ TABLE_RUNS=(
   "utf8-check 0 --check $work/utf8.ini"
   "missing 1 $missing"
   "missing-json 1 --json $missing"
-  "missing-check 1 --check $missing"
+  "missing-check 2 --check $missing"
 )
 
 # ---- 1. valgrind --------------------------------------------------------------
@@ -56,7 +56,8 @@ mkdir -p "$logs"
 
 # underValgrind NAME EXPECTED_STATUS PROGRAM [ARGS...]
 # valgrind exits 1 on an error, and tarvesk-table exits 1 on a missing file or
-# a faulty one too: the error count in valgrind's log tells the two apart.
+# a faulty one too (--check exits 2 on a file it cannot read): the error
+# count in valgrind's log tells the two apart.
 underValgrind() {
   local name=$1 expected=$2
   shift 2
