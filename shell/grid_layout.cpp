@@ -263,6 +263,7 @@ void remakeFonts(GridInfo& g) {
 LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
     if (layoutDpi < kSmallestLayoutDpi || layoutDpi > kLargestLayoutDpi) return FALSE;
     if (fontDpi != 0 && (fontDpi < kSmallestLayoutDpi || fontDpi > kLargestLayoutDpi)) return FALSE;
+    if (layoutDpi == g.geo.layoutDpi && fontDpi == g.fonts.dpi) return TRUE;  // as it is: nothing to lay out
     hideTip(g);
     // The same part of the table stays in view.
     g.geo.scrollX = MulDiv(g.geo.scrollX, layoutDpi, g.geo.layoutDpi);

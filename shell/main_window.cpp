@@ -248,6 +248,20 @@ POINT placeWindow(const SIZE& size, const RECT* wanted, const RECT& area) {
     return {left, top};
 }
 
+struct Placement {
+    LONG left, top, width, height;  // in the parent's client area, or on the screen
+};
+
+// Moves and sizes a window only where it stands elsewhere: each move costs
+// the window system a round of messages, and at 96 DPI nothing moves.
+void moveWindowTo(HWND hwnd, const Placement& p) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    if (const HWND parent = GetParent(hwnd)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (r.left == p.left && r.top == p.top && r.right - r.left == p.width && r.bottom - r.top == p.height) return;
+    SetWindowPos(hwnd, nullptr, p.left, p.top, p.width, p.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Lays the window and its controls out for a monitor of `dpi`, at `wanted`
 // (see placeWindow). The grid keeps its texts, selection and view.
 void layOut(MainWindow& w, int dpi, const RECT* wanted) {
@@ -275,12 +289,13 @@ void layOut(MainWindow& w, int dpi, const RECT* wanted) {
 
     for (int i = 0; i < kControlCount; ++i) {
         const ControlSpec& c = kControls[i];
-        SetWindowPos(w.controls[i], nullptr, scaledPixels(c.left, layoutDpi), scaledPixels(c.top, layoutDpi),
-                     scaledPixels(c.width, layoutDpi), scaledPixels(c.height, layoutDpi),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        moveWindowTo(w.controls[i], {scaledPixels(c.left, layoutDpi), scaledPixels(c.top, layoutDpi),
+                                     scaledPixels(c.width, layoutDpi), scaledPixels(c.height, layoutDpi)});
     }
     SIZE size = {scaledPixels(kMainWindowWidth, layoutDpi), scaledPixels(kMainWindowHeight, layoutDpi)};
-    SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT outer;
+    GetWindowRect(w.hwnd, &outer);
+    moveWindowTo(w.hwnd, {outer.left, outer.top, size.cx, size.cy});
     // A caption or frame that grew more than the layout (a bigger caption
     // font) must not cut the group box: the window grows by the difference.
     const ControlSpec& group = kControls[kGroupBoxIndex];
@@ -289,7 +304,7 @@ void layOut(MainWindow& w, int dpi, const RECT* wanted) {
     size.cx += std::max(0L, scaledPixels(group.left + group.width, layoutDpi) - client.right);
     size.cy += std::max(0L, scaledPixels(group.top + group.height, layoutDpi) - client.bottom);
     const POINT at = placeWindow(size, wanted, area);
-    SetWindowPos(w.hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    moveWindowTo(w.hwnd, {at.x, at.y, size.cx, size.cy});
 }
 
 LRESULT captionRoom(const MainWindow& w, bool heights) {
