@@ -1,6 +1,8 @@
 // A whole load and table build from a typical Tarvesk.ini, against the floor:
 // reading the same file 26 times, since every lookup reads the file anew; and
-// against the same reads finding every line end, the least that a lookup does.
+// against the same reads finding every line end, the least that a reader does
+// that looks at every line (ours passes over the lines before the section
+// that it looks for).
 //
 //   bench_load [FILE]     (default: examples/Tarvesk.ini)
 //
@@ -46,8 +48,8 @@ size_t readWholeFile(const char* path) {
     return total;
 }
 
-// A read that also finds every line end: what any lookup must do at least,
-// since the key it looks for may sit on the last line.
+// A read that also finds every line end: the least that a reader does that
+// looks at every line.
 size_t readWholeFileFindingLines(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return 0;
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     std::printf("26 reads of the file      %12.0f ns  (median of %d rounds of %d)\n", floor, kRounds, iterations);
     std::printf("load + table build        %12.0f ns\n", load);
     std::printf("ratio load / 26 reads     %12.2f   (target <= 1.25)\n", load / floor);
-    std::printf("26 reads finding each line end %7.0f ns  (%.2f x the reads: no reader can do less)\n", lineEnds,
-                lineEnds / floor);
-    std::printf("ratio load / that floor   %12.2f\n", load / lineEnds);
+    std::printf("26 reads finding each line end %7.0f ns  (%.2f x the reads: a reader that looks at every line)\n",
+                lineEnds, lineEnds / floor);
+    std::printf("ratio load / those reads  %12.2f\n", load / lineEnds);
     return 0;
 }

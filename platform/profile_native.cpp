@@ -18,13 +18,16 @@
 // A file without a byte-order mark that is well-formed GBK, the usual file,
 // is clean as it stands: the lookup then scans the bytes as read, in one pass
 // that checks each line's pairs on the way and ends at the value, with no
-// copy of the text and no allocation per line. Only a file with a broken pair
+// copy of the text and no allocation per line. The lines before the section
+// asked for are not even parsed: only a line that starts with '[' can matter
+// there, and the pass looks for those 64 bytes at a time. Only a file with a broken pair
 // before the value, or with a byte-order mark, is decoded first.
 #include "platform/platform.h"
 
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +36,10 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -307,6 +314,112 @@ std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool che
     return end;
 }
 
+// True when every lead byte of s[begin, end) has its trail byte: the check
+// of lineEnd over many lines at once. `end` is a line's start or the text's
+// end, so no pair can stand across it. Only blocks that hold a byte of 0x80
+// or more are walked pair by pair: a few Chinese comments do not slow down
+// the megabytes of ASCII around them.
+bool pairsWhole(std::string_view s, std::size_t begin, std::size_t end) {
+    constexpr std::size_t kBlock = 256;
+    while (begin < end) {
+        const std::size_t blockEnd = std::min(end, begin + kBlock);
+        if (!holdsHighByte(s, begin, blockEnd)) {
+            begin = blockEnd;
+            continue;
+        }
+        while (begin < blockEnd) {  // a pair may end one byte into the next block
+            if (!gbk::isLead(byteAt(s, begin)))
+                ++begin;
+            else if (begin + 1 < end && gbk::isTrail(byteAt(s, begin + 1)))
+                begin += 2;
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+// The first '[' of s[i, end), or end; and whether a byte of 0x80 or more
+// comes before it. One pass, 64 bytes at a time where the processor has
+// SSE2 and eight elsewhere, so that a huge file of ASCII is looked over at
+// about the speed at which it is read.
+struct Bracket {
+    std::size_t at;
+    bool high;
+};
+Bracket findBracket(std::string_view s, std::size_t i, std::size_t end) {
+    bool high = false;
+#if defined(__SSE2__)
+    const __m128i bracket = _mm_set1_epi8('[');
+    const auto load = [&s](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at)); };
+    // The high bit of each byte that is 0x80 or more, or a '['.
+    const auto marks = [&bracket](__m128i bytes) { return _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, bracket)); };
+    for (; i + 16 <= end; i += 16) {
+        // 64 bytes that hold neither are passed with one test.
+        while (i + 64 <= end &&
+               _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks(load(i)), marks(load(i + 16))),
+                                              _mm_or_si128(marks(load(i + 32)), marks(load(i + 48))))) == 0)
+            i += 64;
+        if (i + 16 > end) break;
+        const __m128i bytes = load(i);
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
+        const unsigned highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (found != 0) {
+            const unsigned first = static_cast<unsigned>(__builtin_ctz(found));
+            return {i + first, high || (highs & ((1u << first) - 1)) != 0};
+        }
+        high = high || highs != 0;
+    }
+#else
+    // Eight bytes at a time: a word that holds a '[' is left to the loop below.
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080, kBrackets = kOnes * '[';
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        const std::uint64_t x = word ^ kBrackets;
+        if (((x - kOnes) & ~x & kHighs) != 0) break;  // some byte of x is zero
+        high = high || (word & kHighs) != 0;
+    }
+#endif
+    for (; i < end; ++i) {
+        if (s[i] == '[') return {i, high};
+        high = high || byteAt(s, i) >= 0x80;
+    }
+    return {end, high};
+}
+
+// Where the first line at or after `pos` (a line's start) that starts with
+// '[' after blanks begins, or the text's end: the lines between are passed
+// over whole, never parsed. A '[' that is a trail byte follows its lead byte,
+// never a blank or a line end, so it is never taken for a line's start. A
+// text as read has the pairs passed over checked, as lineEnd would: nullopt
+// where decoding would change them.
+std::optional<std::size_t> nextSectionLine(std::string_view s, std::size_t pos, bool checkPairs) {
+    const std::size_t n = s.size();
+    std::size_t start = n;
+    bool high = false;
+    for (std::size_t at = pos; at < n;) {
+        std::size_t b;
+        if (checkPairs && !high) {
+            const Bracket found = findBracket(s, at, n);
+            b = found.at;
+            high = found.high;
+        } else {  // the pairs must be walked anyway: memchr finds the bracket faster
+            const void* bracket = std::memchr(s.data() + at, '[', n - at);
+            b = bracket ? static_cast<std::size_t>(static_cast<const char*>(bracket) - s.data()) : n;
+        }
+        if (b == n) break;
+        at = b + 1;
+        while (b > pos && isBlank(byteAt(s, b - 1))) --b;
+        if (b == pos || s[b - 1] == '\n' || s[b - 1] == '\r') {
+            start = b;
+            break;
+        }
+    }
+    if (high && !pairsWhole(s, pos, start)) return std::nullopt;
+    return start;
+}
+
 // One line of a text, as the reader classifies it.
 struct ParsedLine {
     enum Kind { blank, section, key } kind = blank;
@@ -365,6 +478,13 @@ public:
     Step take(std::string_view s, bool checkPairs) {
         std::size_t pos = 0, n = s.size();
         while (pos < n) {
+            if (!inSection_) {
+                // Until the section is found, only section lines count.
+                const std::optional<std::size_t> next = nextSectionLine(s, pos, checkPairs);
+                if (!next) return Step::mustDecode;
+                if (*next == n) break;
+                pos = *next;
+            }
             std::optional<std::size_t> eol = lineEnd(s, pos, checkPairs);
             if (!eol) return Step::mustDecode;
             const ParsedLine line = parseLine(s, pos, *eol);
@@ -391,6 +511,15 @@ std::optional<std::string> lookUp(std::string_view s, std::string_view section, 
     LookUp lookup(section, key);
     if (lookup.take(s, checkPairs) == LookUp::Step::mustDecode) return std::nullopt;
     return std::move(lookup.value);
+}
+
+// Where the first line end of `s` is, or npos.
+std::size_t firstLineEnd(std::string_view s) {
+    const void* lf = std::memchr(s.data(), '\n', s.size());
+    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - s.data()) : s.size();
+    const void* cr = std::memchr(s.data(), '\r', end);
+    if (cr) return static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
+    return lf ? end : std::string_view::npos;
 }
 
 // Where the last line end of `s` at or after `from` is, or npos.
@@ -496,29 +625,45 @@ std::string readProfileNative(const char* section, const char* key, const char* 
         const AskedNames names{cleanName(section), cleanName(key)};
         LookUp lookup(names.sectionView(), names.keyView());
         LookUp::Step step = LookUp::Step::more;
-        std::string lines;  // what has come but not yet been looked at: a line not yet ended
+        // A line not yet ended, which the next piece goes on with; or, until
+        // the mark is checked, the first one or two bytes.
+        std::string carried;
         bool markChecked = false;
+        const auto takeLines = [&](std::string_view text) {
+            step = lookup.take(text, true);
+            return step == LookUp::Step::more;
+        };
         const bool read = readFileInPieces(path, [&](std::string_view piece) {
-            const std::size_t from = lines.size();
-            lines.append(piece);
             if (!markChecked) {
-                if (lines.size() < 3) return true;
+                if (carried.size() + piece.size() < 3) {
+                    carried.append(piece);
+                    return true;
+                }
                 markChecked = true;
-                if (byteOrderMark(lines) != ProfileEncoding::codePage936) {
+                if (byteOrderMark(carried + std::string(piece.substr(0, 3))) != ProfileEncoding::codePage936) {
                     step = LookUp::Step::mustDecode;
                     return false;
                 }
             }
-            const std::size_t end = lastLineEnd(lines, from);
-            if (end == std::string_view::npos) return true;
-            step = lookup.take(std::string_view(lines).substr(0, end + 1), true);
-            lines.erase(0, end + 1);
-            return step == LookUp::Step::more;
+            // The carried line ends in this piece, or grows by all of it.
+            if (!carried.empty()) {
+                const std::size_t end = firstLineEnd(piece);
+                carried.append(piece.substr(0, end == std::string_view::npos ? piece.size() : end + 1));
+                if (end == std::string_view::npos) return true;
+                piece.remove_prefix(end + 1);
+                if (!takeLines(carried)) return false;
+                carried.clear();
+            }
+            // The piece's whole lines are looked at where they lie, uncopied.
+            const std::size_t end = lastLineEnd(piece, 0);
+            if (end != std::string_view::npos && !takeLines(piece.substr(0, end + 1))) return false;
+            carried.assign(piece.substr(end == std::string_view::npos ? 0 : end + 1));
+            return true;
         });
         if (!read) return {};
-        if (step == LookUp::Step::more && !(markChecked || byteOrderMark(lines) == ProfileEncoding::codePage936))
+        if (step == LookUp::Step::more && !(markChecked || byteOrderMark(carried) == ProfileEncoding::codePage936))
             step = LookUp::Step::mustDecode;  // a file of under 3 bytes that is a mark
-        if (step == LookUp::Step::more) step = lookup.take(lines, true);
+        if (step == LookUp::Step::more) takeLines(carried);
         if (step != LookUp::Step::mustDecode) return std::move(lookup.value);
         std::string bytes;
         if (!readWholeFile(path, bytes)) return {};

@@ -656,6 +656,44 @@ TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
     temp.remove("large-line.ini");
 }
 
+// Until it finds the section asked for, the native reader passes over whole
+// runs of lines in blocks of 16 and 64 bytes, and reads the file in pieces of
+// 64 KB. So each row stands at every offset of a block, and across the first
+// piece's end, behind a comment line that fills the bytes before it.
+TEST_F(ProfileReaders, SectionsFoundAtEveryOffset) {
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a section line", "[s]\r\nk=v\r\n", "v"},
+        {"blanks before its bracket", " \t\x1A[s]\r\nk=v", "v"},
+        {"line ends that are a CR alone", "\r[s]\rk=v", "v"},
+        {"a Chinese comment just before", ";" + kPension + "\r\n[s]\r\nk=v", "v"},
+        {"a bracket that is a trail byte starts no section", "\x81[s]\r\nk=v\r\n", ""},
+        {"a lead byte that takes the line end before it", "x\xD1\n[s]\r\nk=v", ""},
+    };
+    auto filler = [](std::size_t size) -> std::string {  // whole lines of `size` bytes
+        if (size < 3) return std::string("\r\n").substr(2 - size);
+        return ";" + std::string(size - 3, 'x') + "\r\n";
+    };
+    std::vector<std::size_t> offsets;
+    for (std::size_t offset = 0; offset <= 80; ++offset) offsets.push_back(offset);
+    for (std::size_t offset = 65536 - 24; offset <= 65536 + 4; ++offset) offsets.push_back(offset);
+    int fileNumber = 0;
+    for (const Row& row : rows) {
+        for (const std::size_t offset : offsets) {
+            const std::string name = "offset" + std::to_string(fileNumber++) + ".ini";
+            const std::string path = temp.write(name, filler(offset) + row.text);
+            for (const NamedReader& reader : kReaders)
+                EXPECT_EQ(reader.read("s", "k", path.c_str()), row.expected)
+                    << "row \"" << row.name << "\" at offset " << offset << ", " << reader.name << " reader";
+            temp.remove(name);
+        }
+    }
+}
+
 // ---- gbkToUtf8 -------------------------------------------------------------
 
 TEST(GbkToUtf8, Conversions) {
