@@ -206,7 +206,109 @@ Kind classify(HWND hwnd, DWORD style) {
 
 LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-Themed* themedOf(HWND hwnd) { return static_cast<Themed*>(GetPropW(hwnd, kThemedProperty)); }
+// ---- The records of the subclassed windows -----------------------------------
+//
+// Every message to a subclassed window starts by finding its record. Under
+// Wine each GetPropW is a round trip to the server, and a start takes some
+// hundreds of messages, so the records are found in a table of our own: open
+// addressing keyed by the window handle, with linear probing, where a removal
+// moves the entries behind it back (no tombstones). The window property stays
+// as the mark that a window is ours, read only when a window is subclassed.
+class Records {
+public:
+    Themed* find(HWND hwnd) const {
+        if (count_ == 0) return nullptr;
+        for (std::size_t i = home(hwnd);; i = next(i)) {
+            if (slots_[i].hwnd == hwnd) return slots_[i].themed;
+            if (!slots_[i].hwnd) return nullptr;
+        }
+    }
+
+    // False when there is no memory for it.
+    bool insert(HWND hwnd, Themed* themed) {
+        if ((count_ + 1) * 4 > capacity_ * 3 && !grow()) return false;
+        std::size_t i = home(hwnd);
+        while (slots_[i].hwnd && slots_[i].hwnd != hwnd) i = next(i);
+        if (!slots_[i].hwnd) ++count_;
+        slots_[i] = {hwnd, themed};
+        return true;
+    }
+
+    // The record that was kept for hwnd, taken out of the table; or null.
+    Themed* remove(HWND hwnd) {
+        if (count_ == 0) return nullptr;
+        std::size_t hole = home(hwnd);
+        while (slots_[hole].hwnd != hwnd) {
+            if (!slots_[hole].hwnd) return nullptr;
+            hole = next(hole);
+        }
+        Themed* const themed = slots_[hole].themed;
+        // An entry behind the hole moves into it unless its home lies
+        // (cyclically) after the hole, where a lookup would not pass the hole.
+        for (std::size_t i = next(hole); slots_[i].hwnd; i = next(i)) {
+            const std::size_t h = home(slots_[i].hwnd);
+            const bool staysPut = hole < i ? (hole < h && h <= i) : (hole < h || h <= i);
+            if (staysPut) continue;
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+        slots_[hole] = {};
+        --count_;
+        return themed;
+    }
+
+private:
+    struct Slot {
+        HWND hwnd;
+        Themed* themed;
+    };
+
+    std::size_t home(HWND hwnd) const {
+        // Fibonacci hashing: handles differ mostly in their low bits.
+        const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
+        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 32) & (capacity_ - 1);
+    }
+    std::size_t next(std::size_t i) const { return (i + 1) & (capacity_ - 1); }
+
+    bool grow() {
+        const std::size_t capacity = capacity_ ? capacity_ * 2 : 32;
+        Slot* const slots = static_cast<Slot*>(allocZeroed(capacity * sizeof(Slot)));
+        if (!slots) return false;
+        Slot* const old = slots_;
+        const std::size_t oldCapacity = capacity_;
+        slots_ = slots;
+        capacity_ = capacity;
+        count_ = 0;
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].hwnd) insert(old[i].hwnd, old[i].themed);
+        release(old);
+        return true;
+    }
+
+    Slot* slots_ = nullptr;
+    std::size_t capacity_ = 0;  // a power of two
+    std::size_t count_ = 0;
+};
+
+Records gRecords;
+
+// The record of a window that our procedure serves.
+Themed* themedOf(HWND hwnd) { return gRecords.find(hwnd); }
+
+// The record of a window that is ours, by its property. A record whose window
+// is gone without a WM_NCDESTROY reaching us, and whose handle now names
+// another window, is dropped.
+Themed* existingRecord(HWND hwnd) {
+    if (Themed* t = static_cast<Themed*>(GetPropW(hwnd, kThemedProperty))) return t;
+    release(gRecords.remove(hwnd));
+    return nullptr;
+}
+
+// Off the window and out of the table.
+void forget(HWND hwnd) {
+    RemovePropW(hwnd, kThemedProperty);
+    gRecords.remove(hwnd);
+}
 
 LRESULT pass(HWND hwnd, const Themed& t, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(t.original, hwnd, message, wParam, lParam);
@@ -215,7 +317,7 @@ LRESULT pass(HWND hwnd, const Themed& t, UINT message, WPARAM wParam, LPARAM lPa
 // `existing`: the window has been through its creation, so its font can be
 // asked for. A window caught by the hook is still before WM_NCCREATE.
 Themed* subclass(HWND hwnd, Kind kind, HWND parent, bool existing) {
-    if (Themed* t = themedOf(hwnd)) return t;
+    if (Themed* t = existingRecord(hwnd)) return t;
     Themed* t = static_cast<Themed*>(allocZeroed(sizeof(Themed)));
     if (!t) return nullptr;
     t->kind = kind;
@@ -229,15 +331,16 @@ Themed* subclass(HWND hwnd, Kind kind, HWND parent, bool existing) {
         }
         t->active = GetActiveWindow() == hwnd;
     }
-    // The record goes on first: the new procedure can be called at once.
-    if (!SetPropW(hwnd, kThemedProperty, t)) {
+    // The record goes in first: the new procedure can be called at once.
+    if (!gRecords.insert(hwnd, t) || !SetPropW(hwnd, kThemedProperty, t)) {
+        gRecords.remove(hwnd);
         release(t);
         return nullptr;
     }
     t->original =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(themedProc)));
     if (!t->original) {
-        RemovePropW(hwnd, kThemedProperty);
+        forget(hwnd);
         release(t);
         return nullptr;
     }
@@ -645,7 +748,7 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     Themed& t = *record;
     if (message == WM_NCDESTROY) {
         const LRESULT result = pass(hwnd, t, message, wParam, lParam);
-        RemovePropW(hwnd, kThemedProperty);
+        forget(hwnd);
         // Put the old procedure back only if nobody subclassed on top of us.
         if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == themedProc) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(t.original));
@@ -661,7 +764,7 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (GetPropW(hwnd, kSkinNoThemeProperty)) {
             if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == themedProc) {
                 SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(t.original));
-                RemovePropW(hwnd, kThemedProperty);
+                forget(hwnd);
                 release(record);
             } else {
                 t.kind = Kind::none;
@@ -725,7 +828,7 @@ void themeExisting(HWND hwnd) {
     if (GetWindowThreadProcessId(hwnd, nullptr) != gThread) return;
     // A window themed under the last skin takes this one's font whatever it
     // says now: the last skin's font is about to be deleted.
-    if (Themed* t = themedOf(hwnd)) {
+    if (Themed* t = existingRecord(hwnd)) {
         refreshFont(hwnd, *t);
         return;
     }
