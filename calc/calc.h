@@ -93,7 +93,11 @@ struct Finding {
     bool problem = false;
     int line = 0;                       // the file's line that it concerns; 0 for none
     std::bitset<kConfigKeyCount> keys;  // the lookups (configKeys() order) whose cells it concerns
-    std::string text;                   // GBK: one plain sentence, and for a problem what to do
+    // One plain sentence, and for a problem what to do. A note text (seam/
+    // note_text.h): GBK, but a value is quoted as the file writes it, with a
+    // character that GBK lacks held as an escape, and what it reads as:
+    //   [一档费率] 养老.单位 的值 "²0.16"（含 GBK 里没有的字符，读作 "20.16"） 大于 1，…
+    std::string text;
 };
 
 struct ConfigReport {
@@ -175,8 +179,9 @@ public:
     virtual ~GridSink() = default;
     virtual bool setCellText(int row, int column, const char* text) = 0;
     virtual bool setColumnWidth(int column, int width) = 0;
-    // A GBK note on a cell: its first line is its heading; the grid shows it
-    // as the cell's tooltip and gives it to screen readers as its description.
+    // A note on a cell, a note text (seam/note_text.h): its first line is its
+    // heading; the grid shows it as the cell's tooltip and gives it to screen
+    // readers as its description.
     virtual bool setCellNote(int row, int column, const char* note) = 0;
     // A mark in the cell's corner: its figure rests on a problem in the file.
     virtual bool setCellMark(int row, int column, bool marked) = 0;

@@ -20,6 +20,12 @@ using namespace calc_words;
 std::string onLine(int line) { return kLineBefore + std::to_string(line) + kLineAfter; }
 std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A value as the file writes it, and what the reader reads where that differs:
+// "²0.16"（含 GBK 里没有的字符，读作 "20.16"）. A note text (seam/note_text.h).
+std::string quoted(const ScannedKey& key) {
+    if (key.written.empty()) return quoted(key.value);
+    return quoted(key.written) + kOpenParen + kForeignReadAs + quoted(key.value) + kCloseParen;
+}
 // "[一档费率] 养老.单位"
 std::string where(const ConfigKey& k) { return bracketed(k.section) + " " + k.key; }
 
@@ -421,12 +427,13 @@ private:
         report_.lines[i] = at.key->line;
         const std::string& value = at.key->value;
         const int line = at.key->line;
-        const std::string said = where(k) + kOf + quoted(value) + (at.key->bestFit ? kAsRead : "");
+        const std::string said = where(k) + kOf + quoted(*at.key);
         if (value.empty()) {
             add(true, line, keys, where(k) + kNoValue + consequence(k) + kWriteNumberAfterEquals);
             return;
         }
         const NumberPrefix number = parseNumberPrefix(value);
+        const std::size_t before = report_.findings.size();
         if (number.length == 0) {
             add(true, line, keys,
                 said + kNotANumber + (k.isBase ? kBaseNotNumberCounts : kRateCounts) +
@@ -450,6 +457,10 @@ private:
         }
         if (!isBlankAfterNumber(std::string_view(value).substr(number.length))) {
             add(false, line, keys, said + kTextAfterBefore + numberToText(number.value) + kFullStop);
+        } else if (!at.key->written.empty() && report_.findings.size() == before) {
+            // Nothing else quotes it: the cell shows a number that the file does not.
+            add(false, line, keys,
+                where(k) + kOf + quoted(at.key->written) + " " + kForeignReadAs + quoted(value) + kFullStop);
         }
     }
 
@@ -580,9 +591,9 @@ private:
             const Located at = locate(scan_, k);
             if (at.key == &first && at.reading == &reading && again.value != first.value) {
                 add(true, again.line, std::bitset<kConfigKeyCount>().set(i),
-                    where(k) + kWrittenTwice + onLine(first.line) + kLineSays + quoted(first.value) + kComma +
-                        onLine(again.line) + kLineSays + quoted(again.value) + kOnlyReads + onLine(first.line) +
-                        kOwnComma + onLine(again.line) + kNotCounted);
+                    where(k) + kWrittenTwice + onLine(first.line) + kLineSays + quoted(first) + kComma +
+                        onLine(again.line) + kLineSays + quoted(again) + kOnlyReads + onLine(first.line) + kOwnComma +
+                        onLine(again.line) + kNotCounted);
                 return;
             }
         }

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 
 #include "platform/gbk_codes.h"
+#include "seam/note_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -124,8 +125,13 @@ void appendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | c >> 6);
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
         out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -178,6 +184,11 @@ std::string gbkToUtf8(std::string_view gbk) {
         if (b < 0x80) {
             out += static_cast<char>(b);
             ++i;
+            continue;
+        }
+        if (note::isEscapeAt(gbk, i)) {
+            appendUtf8(out, note::character(note::escapeAt(gbk, i)));
+            i += note::kEscapeSize;
             continue;
         }
         char16_t unit = 0;

@@ -106,8 +106,10 @@ ConfigSource profileSource(const std::string& path);
 // Code page 936 bytes to UTF-8, for printing, as Windows reads them: every
 // pair of a lead and a trail byte is a character, GBK's user-defined and
 // unassigned codes being the private use area (AA A1 is U+E000), and so is
-// the byte FF (U+F8F5). A lead byte without a trail byte becomes U+FFFD.
+// the byte FF (U+F8F5). A lead byte without a trail byte becomes U+FFFD. A
+// note text's escape (seam/note_text.h) becomes the character that it holds.
 //   "\xD1\xF8\xC0\xCF" -> "养老"      "a\xD1" -> "a\uFFFD"      "\xAA\xA1" -> "\uE000"
+//   "\x81\x7F\xB2\x7F\x81\x80\x83\xB2" -> "²"
 std::string gbkToUtf8(std::string_view gbk);
 
 // Hands the file at `path` to `take` in pieces of at most 64 KB, in order,

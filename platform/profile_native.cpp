@@ -6,14 +6,14 @@
 // file is first decoded into a "clean" GBK text (below), which is then parsed
 // byte by byte. In a clean text every byte 0x81-0xFE is a lead byte followed
 // by a trail byte (0x40-0xFE), or starts a foreign character, whose bytes are
-// all 0x40 or above (kForeign); so bytes below 0x40 (CR, LF, blanks, '=',
-// quotes, NUL) are always whole characters and can be searched for directly;
-// only '[' , ']' and letters can also be trail bytes, so the bracket search and
-// the name comparison walk characters.
+// all 0x40 or above (an escape of seam/note_text.h); so bytes below 0x40 (CR,
+// LF, blanks, '=', quotes, NUL) are always whole characters and can be
+// searched for directly; only '[' , ']' and letters can also be trail bytes,
+// so the bracket search and the name comparison walk characters.
 //
 // Each character of a clean text is one UTF-16 unit on the platform's side,
-// which is what the platform's value limit counts. That holds for the four
-// bytes of a foreign character too (kForeign, below).
+// which is what the platform's value limit counts. That holds for the eight
+// bytes of a foreign character too (below).
 //
 // A file without a byte-order mark that is well-formed GBK, the usual file,
 // is clean as it stands: the lookup then scans the bytes as read, in one pass
@@ -26,6 +26,7 @@
 
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
+#include "seam/note_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,20 +51,17 @@ constexpr std::size_t kBufferSize = 10240;
 // The platform holds such a character as itself, so it matches no name that
 // the A function is given, and a value brings it back through the code page:
 // as its best fit where the code page has one (U+00B2 as '2', U+00C0 as
-// A8 A4, "à"), else as '?'. We hold it as four bytes that count as one
-// character: the pair 81 7F, which a clean text never holds otherwise (7F is
-// no trail byte), then what it prints as, again as a pair: a GBK pair as it
-// is, or a single byte b (always ASCII) as 80+b followed by 7F.
-//   U+00C0 -> 81 7F A8 A4     U+00B2 -> 81 7F B2 7F     U+00A9 -> 81 7F BF 7F
-// All four bytes are 0x40 or above, so the bytes below 0x40 are still whole
-// characters.
+// A8 A4, "à"), else as '?'. We hold it as a note text's escape, which counts
+// as one character: 81 7F, which a clean text never holds otherwise, what it
+// prints as, and the UTF-16 unit itself, which the scan quotes.
+//   U+00C0 -> 81 7F A8 A4 ...     U+00B2 -> 81 7F B2 7F ...     U+00A9 -> 81 7F BF 7F ...
 constexpr char kForeign[2] = {'\x81', '\x7F'};
-constexpr std::size_t kForeignSize = 4;
+constexpr std::size_t kForeignSize = note::kEscapeSize;
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Bytes in a clean text that the character at i takes: 1, 2 for a GBK pair,
-// or 4 for a foreign character.
+// or kForeignSize for a foreign character.
 std::size_t charSize(std::string_view s, std::size_t i, std::size_t end) {
     if (!gbk::isLead(byteAt(s, i)) || i + 1 >= end) return 1;
     return s[i] == kForeign[0] && s[i + 1] == kForeign[1] && end - i >= kForeignSize ? kForeignSize : 2;
@@ -78,8 +76,9 @@ struct Printed {
 Printed printedChar(std::string_view s, std::size_t i, std::size_t size) {
     if (size == 1) return {{s[i], '\0'}, 1};
     if (size == 2) return {{s[i], s[i + 1]}, 2};
-    if (s[i + 3] == kForeign[1]) return {{static_cast<char>(byteAt(s, i + 2) - 0x80), '\0'}, 1};
-    return {{s[i + 2], s[i + 3]}, 2};
+    const unsigned code = note::escapeAt(s, i).printed;
+    if (code < 0x100) return {{static_cast<char>(code), '\0'}, 1};
+    return {{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}, 2};
 }
 
 // ---- Decoding ------------------------------------------------------------
@@ -119,23 +118,11 @@ std::string cleanAnsi(const std::string& in) {
     return out;
 }
 
-// A foreign character that prints as `code`: a GBK pair, or an ASCII byte.
-void appendForeign(std::string& out, unsigned code) {
-    out.append(kForeign, 2);
-    if (code < 0x100) {
-        out += static_cast<char>(0x80 + code);
-        out += kForeign[1];
-    } else {
-        out += static_cast<char>(code >> 8);
-        out += static_cast<char>(code & 0xFF);
-    }
-}
-
 void appendUnit(std::string& out, char16_t unit) {
     unsigned code = gbk::encodeUnit(unit);
     if (code == 0 && unit != 0) {
         unsigned fit = gbk::bestFit(unit);
-        appendForeign(out, fit != 0 ? fit : '?');
+        note::appendEscape(out, unit, fit != 0 ? fit : '?');
     } else if (code < 0x100) {
         out += static_cast<char>(code);
     } else {
@@ -146,8 +133,8 @@ void appendUnit(std::string& out, char16_t unit) {
 
 void appendCodePoint(std::string& out, char32_t c) {
     if (c >= 0x10000) {  // a surrogate pair: two characters that 936 lacks, and no best fit
-        appendForeign(out, '?');
-        appendForeign(out, '?');
+        note::appendEscape(out, 0xD800 + ((c - 0x10000) >> 10), '?');
+        note::appendEscape(out, 0xDC00 + ((c - 0x10000) & 0x3FF), '?');
     } else {
         appendUnit(out, static_cast<char16_t>(c));
     }
@@ -177,7 +164,7 @@ std::string cleanUtf8(const std::string& in, std::size_t from) {
         else if (c.valid)
             appendCodePoint(out, c.code);
         else
-            appendForeign(out, '?');
+            note::appendEscape(out, c.code, '?');  // U+FFFD
         i += c.size;
     }
     return out;
@@ -250,13 +237,46 @@ bool sameName(std::string_view s, Span r, std::string_view name) {
     return true;
 }
 
+// The characters of s[r] as a note text quotes them, where a foreign
+// character is among them; else "". A surrogate pair is one character there,
+// and a surrogate without its other half is U+FFFD.
+std::string asWritten(std::string_view s, Span r) {
+    if (std::string_view(s.data() + r.begin, r.end - r.begin).find(kForeign, 0, 2) == std::string_view::npos) return {};
+    std::string out;
+    const auto unitAt = [&s, &r](std::size_t i) -> char32_t {
+        return charSize(s, i, r.end) == kForeignSize ? note::escapeAt(s, i).code : 0;
+    };
+    for (std::size_t i = r.begin; i < r.end;) {
+        const std::size_t size = charSize(s, i, r.end);
+        if (size != kForeignSize) {
+            out.append(s, i, size);
+            i += size;
+            continue;
+        }
+        const note::Escape foreign = note::escapeAt(s, i);
+        char32_t code = foreign.code;
+        i += size;
+        if (code >= 0xD800 && code <= 0xDBFF && i < r.end && unitAt(i) >= 0xDC00 && unitAt(i) <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i) - 0xDC00);
+            i += kForeignSize;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        note::appendEscape(out, code, foreign.printed);
+    }
+    return out;
+}
+
 // The value as the platform copies it. It copies at most 10,239 characters,
 // having removed the opening quote of a quoted value; the closing quote goes
 // by cutting the last character copied, which is a quirk: a quoted value of
 // exactly 10,239 characters loses its own last character as well. Then the
 // A function converts what it has, and a character that no longer fits whole
 // into the 10,239 bytes is left out.
-std::string copyValue(std::string_view s, Span v) {
+//
+// With `written`, the characters copied as a note text quotes them (seam/
+// note_text.h), where a foreign character is among them; else "".
+std::string copyValue(std::string_view s, Span v, std::string* written = nullptr) {
     constexpr std::size_t kMaxChars = kBufferSize - 1;
     std::size_t take;
     char first = v.end > v.begin ? s[v.begin] : '\0';
@@ -269,13 +289,15 @@ std::string copyValue(std::string_view s, Span v) {
         take = kMaxChars;
     }
     std::string out;
-    for (std::size_t i = v.begin; i < v.end && take > 0; --take) {
+    std::size_t i = v.begin;
+    for (; i < v.end && take > 0; --take) {
         std::size_t size = charSize(s, i, v.end);
         Printed printed = printedChar(s, i, size);
         if (out.size() + printed.size > kMaxChars) break;
         out.append(printed.bytes, printed.size);
         i += size;
     }
+    if (written) *written = asWritten(s, {v.begin, i});
     return out;
 }
 
@@ -561,10 +583,9 @@ ProfileReading scanText(std::string_view s) {
         if (line.kind == ParsedLine::section) {
             reading.sections.push_back({shownName(s, line.name), lineNumber, {}});
         } else {
-            const std::string_view value = s.substr(line.value.begin, line.value.end - line.value.begin);
-            reading.sections.back().keys.push_back(
-                {shownName(s, line.name), line.hasEquals ? copyValue(s, line.value) : std::string(), lineNumber,
-                 line.hasEquals && value.find(kForeign, 0, 2) != value.npos});
+            ScannedKey key{shownName(s, line.name), {}, lineNumber, {}};
+            if (line.hasEquals) key.value = copyValue(s, line.value, &key.written);
+            reading.sections.back().keys.push_back(std::move(key));
         }
     }
     return reading;

@@ -35,9 +35,12 @@ struct ScannedKey {
     std::string name;
     std::string value;
     int line = 0;
-    // The file writes the value with a character that code page 936 lacks
-    // (a file saved as UTF-8 or UTF-16): `value` holds its best fit or "?".
-    bool bestFit = false;
+    // Where the file writes the value with a character that code page 936
+    // lacks (a file saved as UTF-8 or UTF-16), whose best fit or "?" `value`
+    // holds: the value as written, a note text (seam/note_text.h); else "".
+    //   "²0.16" -> value "20.16", written "\x81\x7F\xB2\x7F\x81\x80\x83\xB2" "0.16"
+    std::string written;
+    const std::string& asWritten() const { return written.empty() ? value : written; }
 };
 struct ScannedSection {
     std::string name;  // "" for the keys above the first section line (line 0)

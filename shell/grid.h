@@ -142,7 +142,8 @@ enum : UINT {
     GRIDM_GETFOCUSCELL,
     // -> the in-place editor's HWND while a cell is being edited, else null.
     GRIDM_GETEDITOR,
-    // wParam: cell; lParam: const char* GBK text, null = empty. The cell's
+    // wParam: cell; lParam: const char* note text (GBK, and escapes for
+    // characters that GBK lacks: seam/note_text.h), null = empty. The cell's
     // note: what a screen reader says of the cell besides its text (its
     // accessible description) and what its tooltip shows (see above). Empty
     // at creation. -> TRUE, the text copied (a tooltip that shows it updated);

@@ -500,6 +500,31 @@ std::string edited(const std::string& from, const std::string& to) {
     return utf8ToGbk(at == std::string::npos ? file : file.replace(at, from.size(), to));
 }
 
+// The correct file with the first `from` replaced, saved as UTF-8 with a mark
+// or as UTF-16 LE: for characters that code page 936 lacks.
+std::string editedAs(ProfileEncoding encoding, const std::string& from, const std::string& to) {
+    std::string text = kCorrectFile;
+    text.replace(text.find(from), from.size(), to);
+    if (encoding == ProfileEncoding::utf8WithMark) return "\xEF\xBB\xBF" + text;
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8At(text, i);
+        if (c.code >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c.code - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c.code - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c.code);
+        }
+        i += c.size;
+    }
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t u : units) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
 // A problem marks the cells whose figures rest on it, and no other.
 TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
     const std::string correct = utf8ToGbk(kCorrectFile);
@@ -625,14 +650,43 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
     };
     const std::string tail = "[二档费率]\n养老.单位=0.16";  // line 22
     const Case cases[] = {
-        // Quoted as read, and said so: the file holds a character that GBK lacks.
+        // Quoted as the file writes it, with what it reads as: the file holds
+        // a character that GBK lacks, read as its best fit or "?".
         {"a superscript two in a file saved as UTF-8",
-         "\xEF\xBB\xBF" + kCorrectFile.substr(0, kCorrectFile.find("0.16")) + "²" +
-             kCorrectFile.substr(kCorrectFile.find("0.16")),
+         editedAs(ProfileEncoding::utf8WithMark, "=0.16", "=²0.16"),
          {{true, 8,
-           "[一档费率] 养老.单位 的值 \"20.16\"（这是读作的样子：文件里的这个值有 GBK 里没有的字符，按相近的字符读） "
+           "[一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，读作 \"20.16\"） "
            "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
          "在数后面"},
+        {"a superscript two in a file saved as UTF-16",
+         editedAs(ProfileEncoding::utf16le, "=0.16", "=²0.16"),
+         {{true, 8,
+           "[一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，读作 \"20.16\"） "
+           "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
+         "在数后面"},
+        {"a character without a best fit after a number",
+         editedAs(ProfileEncoding::utf8WithMark, "养老基数=6821", "养老基数=6821©"),
+         {{false, 2,
+           "[一档基数] 养老基数 的值 \"6821©\"（含 GBK 里没有的字符，读作 \"6821?\"） 在数后面还有文字，只用到数 "
+           "6821。"}},
+         "不是数"},
+        {"a character outside the basic plane before a number",
+         editedAs(ProfileEncoding::utf8WithMark, "养老基数=6821", "养老基数=😀6821"),
+         {{true, 2,
+           "[一档基数] 养老基数 的值 \"😀6821\"（含 GBK 里没有的字符，读作 \"??6821\"） 不是数：它的金额按 0 "
+           "计。请写成数，如 6821。"}},
+         "在数后面"},
+        // The cell shows 26821, which the file does not: a note says why.
+        {"a superscript two that nothing else quotes",
+         editedAs(ProfileEncoding::utf16le, "养老基数=6821", "养老基数=²6821"),
+         {{false, 2, "[一档基数] 养老基数 的值 \"²6821\" 含 GBK 里没有的字符，读作 \"26821\"。"}},
+         "在数后面"},
+        {"a key given twice, the second time with a superscript two",
+         editedAs(ProfileEncoding::utf8WithMark, "养老基数=6821\n", "养老基数=6821\n养老基数=²6821\n"),
+         {{true, 3,
+           "[一档基数] 养老基数 写了两次，第 2 行是 \"6821\"，第 3 行是 \"²6821\"（含 GBK 里没有的字符，读作 "
+           "\"26821\"）：只读第 2 行的，第 3 行的不算。请只留一行。"}},
+         "重复了"},
         {"a key given twice with another value",
          edited("养老基数=6821\n", "养老基数=6821\n养老基数=7000\n"),
          {{true, 3,

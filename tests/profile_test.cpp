@@ -639,6 +639,34 @@ TEST(ProfileScan, CountsLinesAsAnEditorDoes) {
     EXPECT_FALSE(scanProfileFile("no-such-dir/Tarvesk.ini").readable);
 }
 
+// A value with a character that code page 936 lacks keeps, beside what the
+// reader reads, the same characters as the file writes them: a surrogate pair
+// as one character, a surrogate cut from its other half as U+FFFD.
+TEST(ProfileScan, KeepsTheValueAsWritten) {
+    const std::u16string x10238u(10238, u'x');
+    struct Row {
+        const char* name;
+        std::string file;
+        std::string value;    // GBK
+        std::string written;  // UTF-8; "" where it is the value
+    } rows[] = {
+        {"UTF-8 best fit", utf8bom("[s]\r\nk = \"²0.16\" \r\n"), "20.16", "²0.16"},
+        {"UTF-16 without a best fit", utf16le(u"[s]\r\nk=©1\r\n"), "?1", "©1"},
+        {"UTF-8 surrogate pair", utf8bom("[s]\r\nk=😀1\r\n"), "??1", "😀1"},
+        {"UTF-16 lone surrogate", utf16le(u"[s]\r\nk=" + std::u16string(1, u'\xDC00') + u"1\r\n"), "?1", "\uFFFD1"},
+        {"UTF-16 pair cut by the limit", utf16le(u"[s]\r\nk=" + x10238u + u"\U0001F600\r\n"),
+         std::string(10238, 'x') + "?", std::string(10238, 'x') + "\uFFFD"},
+        {"GBK", "[s]\r\nk=\xD1\xF8\r\n", "\xD1\xF8", ""},
+    };
+    for (const Row& row : rows) {
+        const ProfileScan scan = scanProfileBytes(row.file);
+        ASSERT_EQ(scan.readings.at(0).sections.size(), 2u) << row.name;
+        const ScannedKey& key = scan.readings[0].sections[1].keys.at(0);
+        EXPECT_EQ(key.value, row.value) << row.name;
+        EXPECT_EQ(gbkToUtf8(key.written), row.written) << row.name;
+    }
+}
+
 // The native reader takes time in proportion to the file: 50 MB of short
 // lines, and one 50 MB line.
 TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
@@ -714,6 +742,13 @@ TEST(GbkToUtf8, Conversions) {
         {"private use: user-defined, unassigned, FF", "\xAA\xA1\xF8\xA1\xA1\x40\xA2\xAB\xFF",
          "\uE000\uE234\uE4C6\uE766\uF8F5"},
         {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+        // A note quotes characters that code page 936 lacks by escapes.
+        {"escapes",
+         "\x81\x7F\xB2\x7F\x81\x80\x83\xB2"
+         "0.16 \x81\x7F\xBF\x7F\x81\x9F\x99\x80",
+         "²0.16 😀"},
+        {"81 7F after a pair's first byte is no escape", "\xB0\x81\x7F\xB2\x7F\x81\x80\x83\xB2",
+         "皝\x7F\xEF\xBF\xBD\x7F亐儾"},
     };
     for (const Row& row : rows) EXPECT_EQ(gbkToUtf8(row.gbk), row.utf8) << row.name;
 }

@@ -901,6 +901,19 @@ class Notes(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_a_note_quotes_a_character_that_gbk_lacks_as_the_file_writes_it(self):
+        text = EXAMPLE.read_bytes().decode("gbk").replace("养老.单位=0.16", "养老.单位=²0.16", 1)
+        t = self.run_tarvesk(text.encode("utf-8")).start()
+        t.wait_visible()
+        t.probe("hover", 2, 1)
+        note = ('[一档费率] 养老.单位 的值 "²0.16"（含 GBK 里没有的字符，读作 "20.16"） 大于 1，像是百分数：'
+                "费率要写成小数，请写 0.2016。\n"
+                '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "20.16" = 137511.36\n'
+                "乘积 137511.36，正好到分（金额按分四舍五入，半分进一）。")
+        self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_pointer_resting_where_the_window_opens_shows_no_note_until_it_moves(self):
         note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
                 "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")

@@ -110,6 +110,15 @@ class Check(unittest.TestCase):
             ("a percentage in a file saved as UTF-8", text.replace("养老.个人=0.08", "养老.个人=8", 1).encode("utf-8"), 1,
              ["Tarvesk.ini: 提示：文件以 UTF-8 保存",
               f"Tarvesk.ini:{line_of('养老.个人=0.08')}: [一档费率] 养老.个人 的值 \"8\" 大于 1", "请写 0.08。"], []),
+            # A value is quoted as the file writes it, with what it reads as.
+            ("a superscript two in a file saved as UTF-8", text.replace("养老.单位=0.16", "养老.单位=²0.16", 1)
+             .encode("utf-8"), 1,
+             [f"Tarvesk.ini:{line_of('养老.单位=0.16')}: [一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，"
+              "读作 \"20.16\"） 大于 1"], []),
+            ("a character outside the basic plane in a file saved as UTF-16",
+             text.replace("养老基数=6821", "养老基数=😀6821", 1).encode("utf-16"), 1,
+             [f"Tarvesk.ini:{line_of('养老基数=6821')}: [一档基数] 养老基数 的值 \"😀6821\"（含 GBK 里没有的字符，"
+              "读作 \"??6821\"） 不是数"], []),
             ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"), 1,
              [f"Tarvesk.ini:{line_of('[一档基数]')}: [一档基数] 里没有 医保基数",
               f"第 {line_of('医保基数')} 行的 医疗基数 是不是 医保基数？"], ["提示"]),
@@ -150,6 +159,14 @@ class Check(unittest.TestCase):
                     self.assertIn(w, report)
                 for w in absent:
                     self.assertNotIn(w, report)
+
+    def test_gbk_quotes_a_character_that_gbk_lacks_as_it_is_read(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = Path(tmp) / "Tarvesk.ini"
+            path.write_bytes(example_text().replace("养老.单位=0.16", "养老.单位=²0.16", 1).encode("utf-8"))
+            r = run("--check", "--gbk", path)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("的值 \"20.16\"（含 GBK 里没有的字符，读作 \"20.16\"） 大于 1".encode("gbk"), r.stdout)
 
     def test_a_value_read_as_another_number_is_a_problem_on_its_line(self):
         text = example_text()

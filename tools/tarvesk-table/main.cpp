@@ -25,6 +25,7 @@
 #include "calc/tsv_field.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
+#include "seam/note_text.h"
 
 namespace {
 
@@ -75,8 +76,12 @@ int usageError(const char* message, const char* arg) {
     return 2;
 }
 
-// A GBK text as the tool prints it: UTF-8, or with --gbk the bytes as they are.
-std::string shown(const Options& options, const std::string& gbk) { return options.gbk ? gbk : gbkToUtf8(gbk); }
+// A GBK text as the tool prints it: UTF-8, or with --gbk the bytes as they
+// are. A character that GBK lacks, which a note quotes from the file, prints
+// there as the program reads it: its best fit, or "?".
+std::string shown(const Options& options, const std::string& gbk) {
+    return options.gbk ? note::printedGbk(gbk) : gbkToUtf8(gbk);
+}
 
 // The one way out for a file that cannot be read, whatever the reason: a
 // sentence on standard error; exit code 1, or with --check 2, apart from 1
