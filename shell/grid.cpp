@@ -192,12 +192,16 @@ LRESULT onSetCellMark(GridInfo& g, int row, int column, bool marked) {
 
 LRESULT onSetColumnWidth(GridInfo& g, int column, int width) {
     if (column < 0 || column > kLastColumn || width < 0) return FALSE;
+    if (g.geo.widths[column] == width) return TRUE;
     g.geo.widths[column] = width;
     hideTip(g);
     updateScrollBars(g);
     placeEditor(g);
-    InvalidateRect(g.hwnd, nullptr, FALSE);
-    UpdateWindow(g.hwnd);
+    // A hidden grid shows nothing; showing it paints it whole.
+    if (IsWindowVisible(g.hwnd)) {
+        InvalidateRect(g.hwnd, nullptr, FALSE);
+        UpdateWindow(g.hwnd);
+    }
     return TRUE;
 }
 

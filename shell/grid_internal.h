@@ -135,6 +135,7 @@ struct GridTip {
     GridCell cell = kNoCell;    // whose note it shows
     POINT at{};                 // and where, in screen coordinates
     bool swallowF10Up = false;  // Shift+F10 went down here: its release is ours too
+    bool markTimer = false;     // the pause before a marked focus cell's note is running
 };
 
 // Where the pointer is, as far as the grid knows.

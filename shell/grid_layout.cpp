@@ -168,8 +168,9 @@ void updateScrollBars(GridInfo& g) {
     g.geo.scrollX = needH ? std::clamp(g.geo.scrollX, 0, std::max(0, contentWidth - viewWidth)) : 0;
     g.geo.scrollY = needV ? std::clamp(g.geo.scrollY, 0, std::max(0, contentHeight - viewHeight)) : 0;
 
-    ShowScrollBar(g.hwnd, SB_HORZ, needH);
-    ShowScrollBar(g.hwnd, SB_VERT, needV);
+    // Only on a change: each call asks the window server.
+    if (needH != ((style & WS_HSCROLL) != 0)) ShowScrollBar(g.hwnd, SB_HORZ, needH);
+    if (needV != ((style & WS_VSCROLL) != 0)) ShowScrollBar(g.hwnd, SB_VERT, needV);
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

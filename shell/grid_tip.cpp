@@ -110,8 +110,20 @@ TipTexts splitNote(const std::wstring& note) {
     return {title, text};
 }
 
-bool hideTip(GridInfo& g) {
+namespace {
+
+// Killed only when set: KillTimer is a round trip to the window server, and
+// every column width and scroll comes by here.
+void cancelMarkTip(GridInfo& g) {
+    if (!g.tip.markTimer) return;
     KillTimer(g.hwnd, kMarkTipTimer);
+    g.tip.markTimer = false;
+}
+
+}  // namespace
+
+bool hideTip(GridInfo& g) {
+    cancelMarkTip(g);
     if (g.tip.mode == TipMode::hidden) return false;
     TOOLINFOW ti = tipTool(g, nullptr);
     SendMessageW(g.tip.window, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
@@ -161,7 +173,7 @@ void showMouseTip(GridInfo& g, GridCell cell, POINT client) {
 }
 
 void showKeyboardTip(GridInfo& g) {
-    KillTimer(g.hwnd, kMarkTipTimer);
+    cancelMarkTip(g);
     RECT rc = cellRect(g, g.focus.row, g.focus.column);
     showTip(g, g.focus, TipMode::keyboard, toScreen(g, {rc.left, rc.bottom}));
 }
@@ -169,10 +181,10 @@ void showKeyboardTip(GridInfo& g) {
 // The focus cell moved by key: a mark there shows its note after a pause,
 // long enough that running over marked cells with an arrow key shows none.
 void scheduleMarkTip(GridInfo& g) {
-    KillTimer(g.hwnd, kMarkTipTimer);
+    cancelMarkTip(g);
     const GridCell f = g.focus;
     if (g.marks[f.row][f.column] && !g.notes[f.row][f.column].empty()) {
-        SetTimer(g.hwnd, kMarkTipTimer, GetDoubleClickTime(), nullptr);
+        g.tip.markTimer = SetTimer(g.hwnd, kMarkTipTimer, GetDoubleClickTime(), nullptr) != 0;
     }
 }
 
@@ -249,7 +261,7 @@ LRESULT onContextMenu(GridInfo& g, WPARAM wParam, LPARAM lParam) {
 
 void onTimer(GridInfo& g, UINT_PTR id) {
     if (id != kMarkTipTimer) return;
-    KillTimer(g.hwnd, kMarkTipTimer);
+    cancelMarkTip(g);
     const GridCell f = g.focus;
     if (GetFocus() == g.hwnd && !g.edit.window && g.marks[f.row][f.column]) showKeyboardTip(g);
 }
@@ -257,7 +269,7 @@ void onTimer(GridInfo& g, UINT_PTR id) {
 // The tooltip goes with the grid: owned by the top-level window, it would
 // outlive it.
 void closeTip(GridInfo& g) {
-    KillTimer(g.hwnd, kMarkTipTimer);
+    cancelMarkTip(g);
     if (g.tip.window) DestroyWindow(g.tip.window);
     g.tip.window = nullptr;
     g.tip.mode = TipMode::hidden;
@@ -265,7 +277,7 @@ void closeTip(GridInfo& g) {
 
 // A note asked for by key belongs to the focus: it goes when the focus does.
 void onKillFocus(GridInfo& g) {
-    KillTimer(g.hwnd, kMarkTipTimer);
+    cancelMarkTip(g);
     if (g.tip.mode == TipMode::keyboard) hideTip(g);
 }
 

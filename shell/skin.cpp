@@ -46,8 +46,13 @@ bool isCutOffCopy(const std::wstring& path, const CarriedBytes& library) {
     constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
     BY_HANDLE_FILE_INFORMATION info{};
     bool cutOff = false;
-    if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotPlain) && info.nNumberOfLinks == 1 &&
-        info.nFileSizeHigh == 0 && info.nFileSizeLow < library.size) {
+    // The size first, which rules out the usual whole copy at once: the
+    // information below also names the volume, which Wine asks of another
+    // process on every start.
+    LARGE_INTEGER size{};
+    const bool shorter = GetFileSizeEx(file, &size) && size.QuadPart < static_cast<LONGLONG>(library.size);
+    if (shorter && GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotPlain) &&
+        info.nNumberOfLinks == 1 && info.nFileSizeHigh == 0 && info.nFileSizeLow < library.size) {
         std::vector<unsigned char> bytes(info.nFileSizeLow);
         DWORD got = 0;
         cutOff = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
