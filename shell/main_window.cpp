@@ -96,8 +96,9 @@ HFONT defaultGuiFont() {
 // DEFAULT_GUI_FONT made for `fontDpi`; the default itself for 0 or the
 // system's DPI, so that an unscaled window draws exactly as it always has.
 HFONT guiFontFor(int fontDpi) {
-    const int system = systemDpi();
-    if (fontDpi == 0 || fontDpi == system) return defaultGuiFont();
+    if (fontDpi == 0) return defaultGuiFont();
+    const int system = systemDpi();  // a screen DC each time: asked only when needed
+    if (fontDpi == system) return defaultGuiFont();
     LOGFONTW lf = {};
     if (!GetObjectW(defaultGuiFont(), sizeof lf, &lf)) return defaultGuiFont();
     lf.lfHeight = scaledFontHeight(lf.lfHeight, fontDpi, system);
