@@ -312,33 +312,9 @@ bool holdsHighByte(std::string_view s, std::size_t begin, std::size_t end) {
     return (any & 0x8080808080808080) != 0;
 }
 
-// Where the line that starts at pos ends (its CR or LF, or the end of the
-// text). In a clean text a CR or LF is always a character of its own. A text
-// as read is checked on the way: nullopt at a pair that is not a character,
-// or a lead byte at the very end, which decoding would change. A line end is
-// found with memchr; only a line that holds a byte of 0x80 or more is walked
-// pair by pair (a trail byte is never a CR or LF, so the end found stands).
-std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool checkPairs) {
-    const std::size_t n = s.size();
-    const void* lf = std::memchr(s.data() + pos, '\n', n - pos);
-    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - s.data()) : n;
-    if (const void* cr = std::memchr(s.data() + pos, '\r', end - pos))
-        end = static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
-    if (!checkPairs || !holdsHighByte(s, pos, end)) return end;
-    while (pos < end) {
-        if (!gbk::isLead(byteAt(s, pos)))
-            ++pos;
-        else if (pos + 1 < end && gbk::isTrail(byteAt(s, pos + 1)))
-            pos += 2;
-        else
-            return std::nullopt;
-    }
-    return end;
-}
-
-// True when every lead byte of s[begin, end) has its trail byte: the check
-// of lineEnd over many lines at once. `end` is a line's start or the text's
-// end, so no pair can stand across it. Only blocks that hold a byte of 0x80
+// True when every lead byte of s[begin, end) has its trail byte, for a line
+// or many at once. `end` is where a line ends or starts, or the text's end,
+// so no pair can stand across it. Only blocks that hold a byte of 0x80
 // or more are walked pair by pair: a few Chinese comments do not slow down
 // the megabytes of ASCII around them.
 bool pairsWhole(std::string_view s, std::size_t begin, std::size_t end) {
@@ -359,6 +335,22 @@ bool pairsWhole(std::string_view s, std::size_t begin, std::size_t end) {
         }
     }
     return true;
+}
+
+// Where the line that starts at pos ends (its CR or LF, or the end of the
+// text). In a clean text a CR or LF is always a character of its own. A text
+// as read is checked on the way: nullopt at a pair that is not a character,
+// or a lead byte at the very end, which decoding would change. A line end is
+// found with memchr (a trail byte is never a CR or LF, so the end found
+// stands).
+std::optional<std::size_t> lineEnd(std::string_view s, std::size_t pos, bool checkPairs) {
+    const std::size_t n = s.size();
+    const void* lf = std::memchr(s.data() + pos, '\n', n - pos);
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - s.data()) : n;
+    if (const void* cr = std::memchr(s.data() + pos, '\r', end - pos))
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
+    if (checkPairs && !pairsWhole(s, pos, end)) return std::nullopt;
+    return end;
 }
 
 // The first '[' of s[i, end), or end; and whether a byte of 0x80 or more
@@ -535,18 +527,9 @@ std::optional<std::string> lookUp(std::string_view s, std::string_view section, 
     return std::move(lookup.value);
 }
 
-// Where the first line end of `s` is, or npos.
-std::size_t firstLineEnd(std::string_view s) {
-    const void* lf = std::memchr(s.data(), '\n', s.size());
-    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - s.data()) : s.size();
-    const void* cr = std::memchr(s.data(), '\r', end);
-    if (cr) return static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
-    return lf ? end : std::string_view::npos;
-}
-
-// Where the last line end of `s` at or after `from` is, or npos.
-std::size_t lastLineEnd(std::string_view s, std::size_t from) {
-    for (std::size_t i = s.size(); i > from; --i)
+// Where the last line end of `s` is, or npos.
+std::size_t lastLineEnd(std::string_view s) {
+    for (std::size_t i = s.size(); i > 0; --i)
         if (s[i - 1] == '\r' || s[i - 1] == '\n') return i - 1;
     return std::string_view::npos;
 }
@@ -668,15 +651,15 @@ std::string readProfileNative(const char* section, const char* key, const char* 
             }
             // The carried line ends in this piece, or grows by all of it.
             if (!carried.empty()) {
-                const std::size_t end = firstLineEnd(piece);
-                carried.append(piece.substr(0, end == std::string_view::npos ? piece.size() : end + 1));
-                if (end == std::string_view::npos) return true;
+                const std::size_t end = *lineEnd(piece, 0, false);
+                carried.append(piece.substr(0, end == piece.size() ? end : end + 1));
+                if (end == piece.size()) return true;
                 piece.remove_prefix(end + 1);
                 if (!takeLines(carried)) return false;
                 carried.clear();
             }
             // The piece's whole lines are looked at where they lie, uncopied.
-            const std::size_t end = lastLineEnd(piece, 0);
+            const std::size_t end = lastLineEnd(piece);
             if (end != std::string_view::npos && !takeLines(piece.substr(0, end + 1))) return false;
             carried.assign(piece.substr(end == std::string_view::npos ? 0 : end + 1));
             return true;

@@ -52,8 +52,8 @@ bool isCutOffCopy(const std::wstring& path, const CarriedBytes& library) {
     LARGE_INTEGER size{};
     const bool shorter = GetFileSizeEx(file, &size) && size.QuadPart < static_cast<LONGLONG>(library.size);
     if (shorter && GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotPlain) &&
-        info.nNumberOfLinks == 1 && info.nFileSizeHigh == 0 && info.nFileSizeLow < library.size) {
-        std::vector<unsigned char> bytes(info.nFileSizeLow);
+        info.nNumberOfLinks == 1) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
         cutOff = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
                                    got == bytes.size() && std::memcmp(bytes.data(), library.data, got) == 0);
