@@ -1,7 +1,11 @@
 // Start-up: the time from CreateProcess to the first visible top-level window
 // of the new process, for each program against the first one, the baseline.
 // The programs are started in turn in every round, so all see the same
-// machine.
+// machine, each round beginning with the next one, and each start after the
+// last one's process has ended and the machine has settled. A program's ratio
+// is the median of its rounds' ratios, each against the baseline's start of
+// the same round: a shared machine's load drifts over a run, and a ratio
+// within a round is what that drift leaves alone.
 //
 //   bench_start.exe ROUNDS "LABEL=PROGRAM.EXE" ...     (the first is the baseline)
 //
@@ -41,6 +45,8 @@ std::wstring folderOf(const std::wstring& path) {
     return cut == std::wstring::npos ? L"." : path.substr(0, cut);
 }
 
+constexpr DWORD kSettleMs = 300;
+
 // Milliseconds until the window shows, or a negative number on failure.
 double timeToVisibleWindow(const std::wstring& exe) {
     STARTUPINFOW si = {};
@@ -67,6 +73,9 @@ double timeToVisibleWindow(const std::wstring& exe) {
     if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    // The window system and the server still tidy up after a process that
+    // has ended; the next start must not pay for that.
+    Sleep(kSettleMs);
     return elapsed;
 }
 
@@ -93,7 +102,10 @@ int wmain(int argc, wchar_t** argv) {
     for (const std::wstring& program : programs) timeToVisibleWindow(program);
     std::vector<std::vector<double>> times(programs.size());
     for (int r = 0; r < rounds; ++r) {
-        for (size_t p = 0; p < programs.size(); ++p) {
+        // Each round starts with the next program, so that none always
+        // follows the same one.
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const size_t p = (i + static_cast<size_t>(r)) % programs.size();
             const double t = timeToVisibleWindow(programs[p]);
             if (t < 0) {
                 std::fprintf(stderr, "bench_start: %ls did not show its window\n", programs[p].c_str());
@@ -102,14 +114,17 @@ int wmain(int argc, wchar_t** argv) {
             times[p].push_back(t);
         }
     }
-    std::printf("start to visible window, median of %d runs each\n", rounds);
-    const double baseline = median(times[0]);
+    std::printf("start to visible window, median of %d runs each; ratio: median of the %d rounds' ratios\n", rounds,
+                rounds);
     for (size_t p = 0; p < programs.size(); ++p) {
         const double m = median(times[p]);
-        if (p == 0)
+        if (p == 0) {
             std::printf("%-44ls %8.1f ms   (baseline)\n", labels[p].c_str(), m);
-        else
-            std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, m / baseline);
+            continue;
+        }
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r) ratios.push_back(times[p][r] / times[0][r]);
+        std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, median(ratios));
     }
     return 0;
 }

@@ -26,13 +26,18 @@
 #include <cstddef>
 
 // The system's DPI: what the fonts and metrics that the system reports are
-// made for (LOGPIXELSY of the screen). 96 when it cannot be asked.
+// made for (LOGPIXELSY of the screen). 96 when it cannot be asked. Windows
+// fixes it for the life of a process (a new one takes a new sign-in), so it
+// is asked once: each ask is a screen DC, a round trip to Wine's server.
 inline int systemDpi() {
-    const HDC screen = GetDC(nullptr);
-    if (!screen) return 96;
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
+    static const int dpi = [] {
+        const HDC screen = GetDC(nullptr);
+        if (!screen) return 96;
+        const int logPixels = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return logPixels > 0 ? logPixels : 96;
+    }();
+    return dpi;
 }
 
 // The function `name` of a loaded library, as a pointer of type Function;

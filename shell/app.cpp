@@ -149,6 +149,10 @@ std::vector<std::string> gridTexts() {
             if (cell && !cell->empty()) texts.push_back(*cell);
         }
     }
+    // Each text once: the headings repeat ("基数" five times), and each is
+    // measured at every layout.
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     return texts;
 }
 

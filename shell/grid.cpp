@@ -415,38 +415,32 @@ LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
     return gridAccessibleResult(g.accessible, flags);
 }
 
-// The call that one of grid.h's functions is making on this thread, if any.
-// A pointer is taken only from that very call: the message, its parameters
-// and its window must be the ones recorded, and the record is used up at the
-// first match. Neither the message nor InSendMessageEx can tell a pointer of
-// this process from another's: a message that another process posts comes
-// through this thread's own loop (ISMEX_NOSEND, as a send of its own), and
-// one sent from outside may arrive while this thread waits inside a send of
-// its own.
-struct InProcessCall {
-    HWND grid;
-    UINT msg;
-    WPARAM wParam;
-    LPARAM pointer;
-};
-thread_local const InProcessCall* tInProcessCall = nullptr;
-
-bool pointerIsOurs(HWND grid, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const InProcessCall* call = tInProcessCall;
-    if (!call || call->grid != grid || call->msg != msg || call->wParam != wParam || call->pointer != lParam)
-        return false;
-    tInProcessCall = nullptr;
+// A pointer is taken only from the call that one of grid.h's functions is
+// making (GridInfo::inProcessCall): the message and its parameters must be
+// the ones recorded, and the record is used up at the first match. Neither
+// the message nor InSendMessageEx can tell a pointer of this process from
+// another's: a message that another process posts comes through this
+// thread's own loop (ISMEX_NOSEND, as a send of its own), and one sent from
+// outside may arrive while this thread waits inside a send of its own.
+bool pointerIsOurs(GridInfo& g, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const InProcessCall* call = g.inProcessCall;
+    if (!call || call->msg != msg || call->wParam != wParam || call->pointer != lParam) return false;
+    g.inProcessCall = nullptr;
     return true;
 }
 
 LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
-    // Only a grid of this thread: a send to another thread's window would be
-    // answered where this thread's record is not seen.
+    // Only a grid of this thread, whose state no other thread touches: the
+    // record is kept there, for the grid's own procedure to find.
     if (GetWindowThreadProcessId(grid, nullptr) != GetCurrentThreadId()) return FALSE;
-    const InProcessCall call{grid, msg, wParam, reinterpret_cast<LPARAM>(pointer)};
-    tInProcessCall = &call;
+    GridInfo* g = gridInfo(grid);
+    if (!g) return FALSE;
+    const InProcessCall call{msg, wParam, reinterpret_cast<LPARAM>(pointer)};
+    const InProcessCall* outer = g->inProcessCall;
+    g->inProcessCall = &call;
     const LRESULT result = SendMessageW(grid, msg, wParam, call.pointer);
-    tInProcessCall = nullptr;  // used up, or the message never reached a grid
+    // Used up, or the message never got that far. The grid can be gone.
+    if (GridInfo* still = gridInfo(grid)) still->inProcessCall = outer;
     return result;
 }
 
@@ -465,6 +459,9 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_PAINT: onPaint(*g); return 0;
         case WM_PRINTCLIENT: onPrintClient(*g, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_SIZE: onSize(*g); return 0;
+        case WM_WINDOWPOSCHANGED:
+            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) updateScrollBars(*g);
+            return DefWindowProcW(hwnd, msg, wParam, lParam);  // sends WM_SIZE and WM_MOVE
         case WM_HSCROLL: onScroll(*g, SB_HORZ, LOWORD(wParam)); return 0;
         case WM_VSCROLL: onScroll(*g, SB_VERT, LOWORD(wParam)); return 0;
         case WM_LBUTTONDOWN: onLButtonDown(*g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
@@ -497,20 +494,20 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_SETFONT: return 0;      // the cells always use the message font
         case WM_GETFONT: return reinterpret_cast<LRESULT>(g->fonts.text);
         case GRIDM_SETCELLTEXT:
-            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
+            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
         case GRIDM_GETCELLTEXT:
-            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
+            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
             return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
         case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
         case GRIDM_GETSELECTION:
-            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
+            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
             return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
         case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
         case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->edit.window);
         case GRIDM_SETCELLNOTE:
-            if (!pointerIsOurs(hwnd, msg, wParam, lParam)) return FALSE;
+            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip.window);

@@ -145,6 +145,13 @@ struct GridPointer {
     bool trackingLeave = false;      // TrackMouseEvent will say when it leaves
 };
 
+// A call of one of grid.h's functions that passes a pointer, while it runs.
+struct InProcessCall {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM pointer;
+};
+
 struct GridInfo {
     HWND hwnd = nullptr;
     // What the cells hold.
@@ -165,6 +172,7 @@ struct GridInfo {
     IAccessible* accessible = nullptr;  // made at the first WM_GETOBJECT
     GridTip tip;
     GridPointer pointer;
+    const InProcessCall* inProcessCall = nullptr;  // the one that is under way, if any
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to

@@ -144,6 +144,10 @@ void updateScrollBars(GridInfo& g) {
     // Showing or hiding a bar resizes the client area and sends WM_SIZE,
     // which lands here again.
     if (g.geo.updatingScrollBars) return;
+    // A hidden grid takes its bars when it shows (WM_WINDOWPOSCHANGED). At
+    // start its columns are set after it is made: bars shown for the default
+    // widths and hidden again would each cost a round of window-server calls.
+    if (!(GetWindowLongW(g.hwnd, GWL_STYLE) & WS_VISIBLE)) return;
     g.geo.updatingScrollBars = true;
 
     RECT rc = clientRect(g);

@@ -97,7 +97,7 @@ HFONT defaultGuiFont() {
 // system's DPI, so that an unscaled window draws exactly as it always has.
 HFONT guiFontFor(int fontDpi) {
     if (fontDpi == 0) return defaultGuiFont();
-    const int system = systemDpi();  // a screen DC each time: asked only when needed
+    const int system = systemDpi();
     if (fontDpi == system) return defaultGuiFont();
     LOGFONTW lf = {};
     if (!GetObjectW(defaultGuiFont(), sizeof lf, &lf)) return defaultGuiFont();
@@ -168,24 +168,29 @@ bool createControls(MainWindow& w, HINSTANCE instance) {
         const ControlClass cls = controlClass(spec.kind);
         const HWND parent = spec.parent == Parent::MainWindow ? w.hwnd : w.controls[kGroupBoxIndex];
         const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style | (spec.tabStop ? WS_TABSTOP : 0);
+        // A parent of other controls: dialog-style navigation descends into it.
+        const DWORD exStyle = spec.kind == ControlKind::GroupBox ? WS_EX_CONTROLPARENT : 0;
         // The IDs do not fit the 16-bit control IDs of WM_COMMAND; the
         // handlers tell controls apart by their handles.
-        const HWND hwnd = CreateWindowExW(0, cls.className, widenGbk(spec.text).c_str(), style, spec.left, spec.top,
-                                          spec.width, spec.height, parent,
+        const HWND hwnd = CreateWindowExW(exStyle, cls.className, widenGbk(spec.text).c_str(), style, spec.left,
+                                          spec.top, spec.width, spec.height, parent,
                                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)), instance, nullptr);
         if (!hwnd) return false;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         w.controls[i] = hwnd;
         w.font = font;
         if (spec.kind == ControlKind::GroupBox) {
-            // A parent of other controls: let dialog-style navigation descend into it.
-            SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
             gGroupBoxProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(groupBoxProc)));
         }
     }
-    for (HWND hwnd : w.controls) ShowWindow(hwnd, SW_SHOWNA);
     return true;
+}
+
+// The controls show with the window, after the creation handler: the grid
+// then takes its scroll bars once, for the columns that it will show.
+void showControls(const MainWindow& w) {
+    for (HWND hwnd : w.controls) ShowWindow(hwnd, SW_SHOWNA);
 }
 
 // ---- scale and layout ------------------------------------------------------------
@@ -471,6 +476,7 @@ HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers) {
     w.handlers.created(w.controls[kGridIndex]);
     if (!IsWindow(hwnd)) return nullptr;
 
+    showControls(w);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     SetFocus(w.controls[kGridIndex]);

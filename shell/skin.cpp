@@ -127,14 +127,15 @@ CarriedBytes carriedSkin(int number) {
 void ensureSkinLibrary(const std::wstring& runDirectory) {
     const std::wstring path = libraryPath(runDirectory, kSkinLibraryName);
     const CarriedBytes library = carriedSkinLibrary();
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(fileSystemPath(path).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
+    // The entry's own attributes and size, without opening it: on most starts
+    // the whole library is there, and this is all that the step asks.
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExW(fileSystemPath(path).c_str(), GetFileExInfoStandard, &found)) {
         writeWhole(path, library, false);
         return;
     }
-    FindClose(search);
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isCutOffCopy(path, library)) {
+    const ULONGLONG size = static_cast<ULONGLONG>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && size < library.size && isCutOffCopy(path, library)) {
         writeWhole(path, library, true);
     }
 }

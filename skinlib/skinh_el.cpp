@@ -295,11 +295,14 @@ Records gRecords;
 // The record of a window that our procedure serves.
 Themed* themedOf(HWND hwnd) { return gRecords.find(hwnd); }
 
-// The record of a window that is ours, by its property. A record whose window
-// is gone without a WM_NCDESTROY reaching us, and whose handle now names
-// another window, is dropped.
+// The record of a window that is ours: in the table, and the window still
+// carries it as its property. A record whose window is gone without a
+// WM_NCDESTROY reaching us, and whose handle now names another window, is
+// dropped. A window that the table does not know costs no property read.
 Themed* existingRecord(HWND hwnd) {
-    if (Themed* t = static_cast<Themed*>(GetPropW(hwnd, kThemedProperty))) return t;
+    Themed* const t = gRecords.find(hwnd);
+    if (!t) return nullptr;
+    if (GetPropW(hwnd, kThemedProperty) == t) return t;
     release(gRecords.remove(hwnd));
     return nullptr;
 }
@@ -832,11 +835,12 @@ void themeExisting(HWND hwnd) {
         refreshFont(hwnd, *t);
         return;
     }
-    if (optedOut(hwnd)) return;
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-    const HWND parent = parentOf(hwnd, style);
     const Kind kind = classify(hwnd, style);
-    if (kind == Kind::none) return;
+    // The kind first: it is known here, while each property read of
+    // optedOut asks the window server.
+    if (kind == Kind::none || optedOut(hwnd)) return;
+    const HWND parent = parentOf(hwnd, style);
     if (Themed* t = subclass(hwnd, kind, parent, true)) refreshFont(hwnd, *t);
 }
 

@@ -371,6 +371,35 @@ TEST_F(GridTest, ScrollBarsOnlyWhenTheCellsDoNotFit) {
     EXPECT_FALSE(style() & WS_HSCROLL);
 }
 
+// The program sets its columns while the grid is still hidden: the bars wait
+// for the show, and then fit the columns as they are.
+TEST_F(GridTest, AHiddenGridTakesItsScrollBarsWhenItShows) {
+    struct Case {
+        const char* name;
+        bool spacers;  // the spacer widths, else 60 pixels for every column
+        LONG bars;
+    };
+    // Below a horizontal bar the four rows no longer fit: the bars come in pairs.
+    const Case cases[] = {
+        {"default widths", false, WS_HSCROLL | WS_VSCROLL},
+        {"spacer widths", true, 0},
+        {"default widths again", false, WS_HSCROLL | WS_VSCROLL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG before = GetWindowLongW(grid, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+        ShowWindow(grid, SW_HIDE);
+        if (c.spacers) {
+            setSpacerWidths();
+        } else {
+            for (int column : {3, 8, 12, 15, 19}) gridSetColumnWidth(grid, column, 60);
+        }
+        EXPECT_EQ(GetWindowLongW(grid, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), before) << "no bar changes while hidden";
+        ShowWindow(grid, SW_SHOWNA);
+        EXPECT_EQ(GetWindowLongW(grid, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), c.bars);
+    }
+}
+
 TEST_F(GridTest, FocusOnAHiddenColumnScrollsItIntoView) {
     ASSERT_TRUE(GetWindowLongW(grid, GWL_STYLE) & WS_HSCROLL);
     click({1, 20});
