@@ -6,9 +6,12 @@
 //
 //   bench_load [FILE]     (default: examples/Tarvesk.ini)
 //
-// Prints the median time of each over 15 rounds and their ratio. A round
-// repeats the work over about 1.5 MB of reads (2,000 times for the example
-// file, once for a file of many megabytes).
+// Prints the median time of each over 15 rounds, and each ratio as the
+// median of the rounds' own ratios: a round times all three in turn, so that
+// a machine whose speed drifts over the run (other load, the disk writing
+// back) sways both sides of a ratio alike. A round repeats the work over
+// about 1.5 MB of reads (2,000 times for the example file, once for a file of
+// many megabytes).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,16 +29,23 @@ constexpr int kRounds = 15;
 constexpr size_t kBytesPerRound = 2000 * 785;
 
 template <typename F>
-double medianNanoseconds(int iterations, F&& work) {
-    std::vector<double> rounds;
-    for (int r = 0; r < kRounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i) work();
-        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-        rounds.push_back(elapsed.count() / iterations);
-    }
-    std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
-    return rounds[kRounds / 2];
+double nanosecondsEach(int iterations, F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < iterations; ++i) work();
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / iterations;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The median of a[r] / b[r] over the rounds.
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < a.size(); ++r) ratios.push_back(a[r] / b[r]);
+    return median(ratios);
 }
 
 size_t readWholeFile(const char* path) {
@@ -76,24 +86,28 @@ int main(int argc, char** argv) {
     const ConfigSource source{path, readProfileNative};
 
     volatile size_t sink = 0;
-    const double floor = medianNanoseconds(iterations, [&] {
-        for (int i = 0; i < 26; ++i) sink = sink + readWholeFile(path);
-    });
-    const double lineEnds = medianNanoseconds(iterations, [&] {
-        for (int i = 0; i < 26; ++i) sink = sink + readWholeFileFindingLines(path);
-    });
-    const double load = medianNanoseconds(iterations, [&] {
-        ContributionConfig config;
-        loadContributionConfig(config, source);
-        sink = sink + buildContributionTable(config).cells[3][22]->size();
-    });
+    std::vector<double> floor, lineEnds, load;
+    for (int r = 0; r < kRounds; ++r) {
+        floor.push_back(nanosecondsEach(iterations, [&] {
+            for (int i = 0; i < 26; ++i) sink = sink + readWholeFile(path);
+        }));
+        lineEnds.push_back(nanosecondsEach(iterations, [&] {
+            for (int i = 0; i < 26; ++i) sink = sink + readWholeFileFindingLines(path);
+        }));
+        load.push_back(nanosecondsEach(iterations, [&] {
+            ContributionConfig config;
+            loadContributionConfig(config, source);
+            sink = sink + buildContributionTable(config).cells[3][22]->size();
+        }));
+    }
 
     std::printf("file: %s, %zu bytes\n", path, size);
-    std::printf("26 reads of the file      %12.0f ns  (median of %d rounds of %d)\n", floor, kRounds, iterations);
-    std::printf("load + table build        %12.0f ns\n", load);
-    std::printf("ratio load / 26 reads     %12.2f   (target <= 1.25)\n", load / floor);
+    std::printf("26 reads of the file      %12.0f ns  (median of %d rounds of %d)\n", median(floor), kRounds,
+                iterations);
+    std::printf("load + table build        %12.0f ns\n", median(load));
+    std::printf("ratio load / 26 reads     %12.2f   (target <= 1.25)\n", medianRatio(load, floor));
     std::printf("26 reads finding each line end %7.0f ns  (%.2f x the reads: a reader that looks at every line)\n",
-                lineEnds, lineEnds / floor);
-    std::printf("ratio load / those reads  %12.2f\n", load / lineEnds);
+                median(lineEnds), medianRatio(lineEnds, floor));
+    std::printf("ratio load / those reads  %12.2f\n", medianRatio(load, lineEnds));
     return 0;
 }

@@ -42,6 +42,9 @@ trap 'rm -rf "$BIG"' EXIT
   head -c $((655360 * 78)) /dev/zero | tr '\0' 'x' | fold -w 78 | sed 's/^/;/'
   cat examples/Tarvesk.ini
 } > "$BIG/Tarvesk.ini"
+# On disk before any timing: the kernel writes a new file back some seconds
+# later, in the middle of whatever is measured then.
+sync "$BIG/Tarvesk.ini"
 
 RESULTS=$(mktemp)
 exec 3>&1 > >(tee "$RESULTS" >&3)
