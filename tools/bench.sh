@@ -102,7 +102,7 @@ NOTE=" Wine ran the Windows figures' 32-bit code natively."
 {
   echo "# Performance"
   echo
-  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise. The starts are medians of 21 rounds, in which each program starts once, on a settled machine; a start's ratio is the median of its 21 ratios to the baseline's start in the same round, so that load that drifts over the run cancels.$NOTE"
+  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21 rounds, in which each program starts once, on a settled machine. The ratio of a load or a start is the median of the rounds' own ratios, each against the baseline measured in the same round, so that other load on the machine, which drifts over a run, cancels.$NOTE"
   echo
   echo '```'
   # The files live in throw-away folders whose names say nothing.
