@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
 
@@ -32,8 +33,7 @@ double medianNanoseconds(Pass pass, size_t items) {
         gSink = gSink + sum;
         times.push_back(elapsed.count() / (double(kPassesPerRepeat) * items));
     }
-    std::nth_element(times.begin(), times.begin() + kRepeats / 2, times.end());
-    return times[kRepeats / 2];
+    return median(times);
 }
 
 void report(const char* name, double ns, const char* baseline, double baselineNs) {

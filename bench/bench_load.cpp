@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "calc/calc.h"
 #include "numtext/extended.h"
 #include "platform/platform.h"
@@ -34,18 +35,6 @@ double nanosecondsEach(int iterations, F&& work) {
     for (int i = 0; i < iterations; ++i) work();
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / iterations;
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-// The median of a[r] / b[r] over the rounds.
-double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> ratios;
-    for (size_t r = 0; r < a.size(); ++r) ratios.push_back(a[r] / b[r]);
-    return median(ratios);
 }
 
 size_t readWholeFile(const char* path) {

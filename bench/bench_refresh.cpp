@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/clock_win32.h"
+#include "bench/median.h"
 
 #include "calc/calc.h"
 #include "numtext/extended.h"
@@ -45,13 +46,7 @@ double measure(F&& work) {
         for (int i = 0; i < kIterations; ++i) work();
         rounds.push_back((nowMs() - start) / kIterations);
     }
-    std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
-    return rounds[kRounds / 2];
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+    return median(rounds);
 }
 
 DWORD fileSize(const std::string& path) {

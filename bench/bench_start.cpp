@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/clock_win32.h"
+#include "bench/median.h"
 
 namespace {
 
@@ -79,11 +80,6 @@ double timeToVisibleWindow(const std::wstring& exe) {
     return elapsed;
 }
 
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -122,9 +118,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%-44ls %8.1f ms   (baseline)\n", labels[p].c_str(), m);
             continue;
         }
-        std::vector<double> ratios;
-        for (int r = 0; r < rounds; ++r) ratios.push_back(times[p][r] / times[0][r]);
-        std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, median(ratios));
+        std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, medianRatio(times[p], times[0]));
     }
     return 0;
 }

@@ -147,11 +147,11 @@ void updateScrollBars(GridInfo& g) {
     // A hidden grid takes its bars when it shows (WM_WINDOWPOSCHANGED). At
     // start its columns are set after it is made: bars shown for the default
     // widths and hidden again would each cost a round of window-server calls.
-    if (!(GetWindowLongW(g.hwnd, GWL_STYLE) & WS_VISIBLE)) return;
+    const LONG style = GetWindowLongW(g.hwnd, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) return;
     g.geo.updatingScrollBars = true;
 
     RECT rc = clientRect(g);
-    LONG style = GetWindowLongW(g.hwnd, GWL_STYLE);
     int barWidth = GetSystemMetrics(SM_CXVSCROLL);
     int barHeight = GetSystemMetrics(SM_CYHSCROLL);
     // The client area as it would be without either bar.

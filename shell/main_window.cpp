@@ -96,9 +96,8 @@ HFONT defaultGuiFont() {
 // DEFAULT_GUI_FONT made for `fontDpi`; the default itself for 0 or the
 // system's DPI, so that an unscaled window draws exactly as it always has.
 HFONT guiFontFor(int fontDpi) {
-    if (fontDpi == 0) return defaultGuiFont();
     const int system = systemDpi();
-    if (fontDpi == system) return defaultGuiFont();
+    if (fontDpi == 0 || fontDpi == system) return defaultGuiFont();
     LOGFONTW lf = {};
     if (!GetObjectW(defaultGuiFont(), sizeof lf, &lf)) return defaultGuiFont();
     lf.lfHeight = scaledFontHeight(lf.lfHeight, fontDpi, system);

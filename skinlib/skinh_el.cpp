@@ -213,7 +213,8 @@ LRESULT CALLBACK themedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // hundreds of messages, so the records are found in a table of our own: open
 // addressing keyed by the window handle, with linear probing, where a removal
 // moves the entries behind it back (no tombstones). The window property stays
-// as the mark that a window is ours, read only when a window is subclassed.
+// as the mark that a window is ours, read only to confirm a record that the
+// table holds (existingRecord).
 class Records {
 public:
     Themed* find(HWND hwnd) const {
