@@ -7,7 +7,11 @@
 // the same round: a shared machine's load drifts over a run, and a ratio
 // within a round is what that drift leaves alone.
 //
-//   bench_start.exe ROUNDS "LABEL=PROGRAM.EXE" ...     (the first is the baseline)
+//   bench_start.exe ROUNDS [--also-against K] "LABEL=PROGRAM.EXE" ...
+//
+// The first program is the baseline. With --also-against K, each program
+// after the K-th (counting from 1) is also set against the K-th, its ratio
+// again the median of the rounds' ratios.
 //
 // Each program runs in its own folder (Tarvesk.exe reads Tarvesk.ini there)
 // and is closed with WM_CLOSE once its window is seen. One start of each
@@ -83,13 +87,20 @@ double timeToVisibleWindow(const std::wstring& exe) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_start ROUNDS \"LABEL=BASELINE.EXE\" \"LABEL=PROGRAM.EXE\" ...\n");
+    int first = 2;
+    size_t against = 0;  // 0: only the baseline
+    if (argc > 3 && std::wstring(argv[2]) == L"--also-against") {
+        against = static_cast<size_t>(std::max(0, _wtoi(argv[3]) - 1));
+        first = 4;
+    }
+    if (argc - first < 1) {
+        std::fprintf(stderr,
+                     "usage: bench_start ROUNDS [--also-against K] \"LABEL=BASELINE.EXE\" \"LABEL=PROGRAM.EXE\" ...\n");
         return 2;
     }
     const int rounds = std::max(1, _wtoi(argv[1]));
     std::vector<std::wstring> labels, programs;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::wstring arg = argv[i];
         const size_t cut = arg.find(L'=');
         labels.push_back(cut == std::wstring::npos ? arg : arg.substr(0, cut));
@@ -118,7 +129,10 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%-44ls %8.1f ms   (baseline)\n", labels[p].c_str(), m);
             continue;
         }
-        std::printf("%-44ls %8.1f ms   %5.2f x the baseline\n", labels[p].c_str(), m, medianRatio(times[p], times[0]));
+        std::printf("%-44ls %8.1f ms   %5.2f x the baseline", labels[p].c_str(), m, medianRatio(times[p], times[0]));
+        if (against > 0 && p > against)
+            std::printf("   %5.2f x the %ls", medianRatio(times[p], times[against]), labels[against].c_str());
+        std::printf("\n");
     }
     return 0;
 }

@@ -4,12 +4,21 @@
 // grid's cells in the grid's font, the group box title and the button caption
 // in the controls' font, both made as Tarvesk makes them. It reads no file and
 // creates no controls. Esc or closing ends it.
+//
+// Built with TARVESK_BASELINE_LOOKUPS it also makes, before its window shows,
+// the 26 lookups that Tarvesk's rules prescribe, through the same reader, in
+// the Tarvesk.ini beside it, and shows the table that they give: the least
+// that Tarvesk itself must do before its first show.
 #include <windows.h>
 
 #include <string>
 
 #include "calc/calc.h"
 #include "platform/win32_fonts.h"
+#ifdef TARVESK_BASELINE_LOOKUPS
+#include "platform/platform.h"
+#include "platform/win32_paths.h"
+#endif
 
 namespace {
 
@@ -85,9 +94,17 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef TARVESK_BASELINE_LOOKUPS
+    std::wstring exe(MAX_PATH, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, &exe[0], MAX_PATH));
+    ContributionConfig config;
+    loadContributionConfig(config, profileSource(toUtf8(exe.substr(0, exe.find_last_of(L'\\')) + L"\\Tarvesk.ini")));
+    gTable = buildContributionTable(config);
+#else
     // The headers and the empty configuration's amounts: the same Chinese as
     // Tarvesk shows, without reading a file.
     gTable = buildContributionTable(ContributionConfig{});
+#endif
     makeFonts();
     WNDCLASSW wc = {};
     wc.lpfnWndProc = windowProc;

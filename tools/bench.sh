@@ -30,7 +30,7 @@ WINDOWS_PRESETS=(win32)
 [ -n "$EMULATED" ] && WINDOWS_PRESETS=(win64 win32)
 for preset in "${WINDOWS_PRESETS[@]}"; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$JOBS" --target bench_refresh bench_start minimal_window minimal_cjk_window \
+  cmake --build --preset "$preset" -j "$JOBS" --target bench_refresh bench_start minimal_window minimal_cjk_window minimal_cjk_window_lookups \
     tarvesk_without_skin Tarvesk >/dev/null
 done
 
@@ -66,19 +66,23 @@ xdotool mousemove 0 0 2>/dev/null || true
 windows_figures() {
   local preset=$1 where=$3 build="build/$1" run="$RUN/$1"
   local -a wine=($2)
-  mkdir -p "$run/tarvesk" "$run/skinned" "$run/minimal" "$run/fair"
+  mkdir -p "$run/tarvesk" "$run/skinned" "$run/minimal" "$run/fair" "$run/lookups"
   cp examples/Tarvesk.ini "$build/bench/tarvesk_without_skin.exe" "$run/tarvesk/"
   cp examples/Tarvesk.ini "$build/Tarvesk.exe" "$run/skinned/"
   cp "$build/bench/minimal_window.exe" "$run/minimal/"
   cp "$build/bench/minimal_cjk_window.exe" "$run/fair/"
+  cp examples/Tarvesk.ini "$build/bench/minimal_cjk_window_lookups.exe" "$run/lookups/"
   echo "== refresh ($where)"
   (cd "$run/tarvesk" && "${wine[@]}" "$ROOT/$build/bench/bench_refresh.exe" Tarvesk.ini)
   echo "== load (platform reader, $where)"
   "${wine[@]}" "$build/bench/bench_refresh.exe" "$BIG/Tarvesk.ini" --lookups-only
   echo "== start ($where)"
-  "${wine[@]}" "$build/bench/bench_start.exe" 21 \
+  # The third program also makes the 26 lookups that the rules prescribe:
+  # Tarvesk is set against it too, to show what its own work beyond them costs.
+  "${wine[@]}" "$build/bench/bench_start.exe" 21 --also-against 3 \
     "minimal window, same texts and fonts=$run/fair/minimal_cjk_window.exe" \
     "minimal window, no text=$run/minimal/minimal_window.exe" \
+    "that window after the 26 lookups=$run/lookups/minimal_cjk_window_lookups.exe" \
     "Tarvesk.exe without the skin step=$run/tarvesk/tarvesk_without_skin.exe" \
     "Tarvesk.exe, skin library written=$run/skinned/Tarvesk.exe"
 }
