@@ -11,7 +11,9 @@
 //     configuration's keys: the floor;
 //   - 1,000 whole refreshes, each timed alone: the same 26 lookups, the 64
 //     writes into the grid and their repaints (each write repaints its cell
-//     at once); their median and the slowest of them;
+//     at once); their median and the slowest of them, and the same of each
+//     half, so that a slow refresh shows whether the platform's lookups or
+//     our writes made it slow;
 //   - the median over 15 rounds of a refresh while the window is hidden,
 //     when a write draws nothing: what the refresh costs apart from painting;
 // and prints each against its baseline and one 60 Hz frame. Run it under
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/clock_win32.h"
@@ -112,12 +115,16 @@ int main(int argc, char** argv) {
     });
     // Each refresh alone, as a click of the button runs it; the messages that
     // a click would leave are handled between two of them.
-    std::vector<double> singles;
+    std::vector<double> singles, loads, fills;
     for (int i = 0; i < kSingleRefreshes; ++i) {
         const double t0 = nowMs();
         loadContributionConfig(config, source);
+        const double t1 = nowMs();
         fillContributionGrid(sink, config);
-        singles.push_back(nowMs() - t0);
+        const double t2 = nowMs();
+        singles.push_back(t2 - t0);
+        loads.push_back(t1 - t0);
+        fills.push_back(t2 - t1);
         pumpMessages();
     }
     const double refresh = median(singles);
@@ -137,6 +144,11 @@ int main(int argc, char** argv) {
     std::printf("ratio refresh / lookups    %8.2f   (target <= 2)\n", refresh / lookups);
     std::printf("slowest of %d refreshes %8.3f ms\n", kSingleRefreshes, slowest);
     std::printf("ratio slowest / median     %8.2f   (target <= 3)\n", slowest / refresh);
+    for (const auto& [label, times] :
+         {std::pair{"  its 26 lookups:  ", &loads}, std::pair{"  its 64 writes:   ", &fills}}) {
+        const double m = median(*times), most = *std::max_element(times->begin(), times->end());
+        std::printf("%s median %6.3f ms, slowest %7.3f ms (%.2f x their median)\n", label, m, most, most / m);
+    }
     std::printf("refresh, window hidden     %8.3f ms  (median of %d rounds of %d: no painting)\n", hidden, kRounds,
                 kIterations);
     std::printf("painting's share           %8.3f ms  (%.0f %% of the refresh)\n", refresh - hidden,

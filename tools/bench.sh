@@ -82,7 +82,7 @@ windows_figures() {
   "${wine[@]}" "$build/bench/bench_start.exe" 21 --also-against 3 \
     "minimal window, same texts and fonts=$run/fair/minimal_cjk_window.exe" \
     "minimal window, no text=$run/minimal/minimal_window.exe" \
-    "that window after the 26 lookups=$run/lookups/minimal_cjk_window_lookups.exe" \
+    "minimal window after the 26 lookups=$run/lookups/minimal_cjk_window_lookups.exe" \
     "Tarvesk.exe without the skin step=$run/tarvesk/tarvesk_without_skin.exe" \
     "Tarvesk.exe, skin library written=$run/skinned/Tarvesk.exe"
 }
@@ -106,7 +106,7 @@ NOTE=" Wine ran the Windows figures' 32-bit code natively."
 {
   echo "# Performance"
   echo
-  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21 rounds, in which each program starts once, on a settled machine. The ratio of a load or a start is the median of the rounds' own ratios, each against the baseline measured in the same round, so that other load on the machine, which drifts over a run, cancels.$NOTE"
+  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21 rounds, in which each program starts once, on a settled machine. The ratio of a load or a start is the median of the rounds' own ratios, each against the baseline measured in the same round, so that other load on the machine, which drifts over a run, cancels. The minimal window after the 26 lookups is the fair baseline that also makes, before it shows, the lookups that Tarvesk's rules prescribe, through the same reader: Tarvesk's second ratio is against it, and shows what Tarvesk's own work costs beyond them. A refresh's slowest is split into its lookups and its writes, so that it shows which of them was slow.$NOTE"
   echo
   echo '```'
   # The files live in throw-away folders whose names say nothing.
