@@ -6,7 +6,7 @@
 // creates no controls. Esc or closing ends it.
 //
 // Built with TARVESK_BASELINE_LOOKUPS it also makes, before its window shows,
-// the 26 lookups that Tarvesk's rules prescribe, through the same reader, in
+// the 26 lookups that Tarvesk makes at every load, through the same reader, in
 // the Tarvesk.ini beside it, and shows the table that they give: the least
 // that Tarvesk itself must do before its first show.
 #include <windows.h>

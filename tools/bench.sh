@@ -77,7 +77,7 @@ windows_figures() {
   echo "== load (platform reader, $where)"
   "${wine[@]}" "$build/bench/bench_refresh.exe" "$BIG/Tarvesk.ini" --lookups-only
   echo "== start ($where)"
-  # The third program also makes the 26 lookups that the rules prescribe:
+  # The third program also makes the 26 lookups of Tarvesk's every load:
   # Tarvesk is set against it too, to show what its own work beyond them costs.
   "${wine[@]}" "$build/bench/bench_start.exe" 21 --also-against 3 \
     "minimal window, same texts and fonts=$run/fair/minimal_cjk_window.exe" \
@@ -106,7 +106,7 @@ NOTE=" Wine ran the Windows figures' 32-bit code natively."
 {
   echo "# Performance"
   echo
-  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21 rounds, in which each program starts once, on a settled machine. The ratio of a load or a start is the median of the rounds' own ratios, each against the baseline measured in the same round, so that other load on the machine, which drifts over a run, cancels. The minimal window after the 26 lookups is the fair baseline that also makes, before it shows, the lookups that Tarvesk's rules prescribe, through the same reader: Tarvesk's second ratio is against it, and shows what Tarvesk's own work costs beyond them. A refresh's slowest is split into its lookups and its writes, so that it shows which of them was slow.$NOTE"
+  echo "Written by \`bash tools/bench.sh\` on $(date -u +%F). Every figure was taken in the same run and is set against a baseline measured in that run. Medians of 15 rounds unless a line says otherwise; the starts are medians of 21 rounds, in which each program starts once, on a settled machine. The ratio of a load or a start is the median of the rounds' own ratios, each against the baseline measured in the same round, so that other load on the machine, which drifts over a run, cancels. The minimal window after the 26 lookups is the fair baseline that also makes, before it shows, the 26 lookups of Tarvesk's every load, one per configuration value, through the same reader: Tarvesk's second ratio is against it, and shows what Tarvesk's own work costs beyond them. A refresh's slowest is split into its lookups and its writes, so that it shows which of them was slow.$NOTE"
   echo
   echo '```'
   # The files live in throw-away folders whose names say nothing.
