@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "calc/tables.h"
+#include "calc/value_reading.h"
 #include "calc/words.h"
 #include "numtext/numtext.h"
 #include "seam/gbk_bytes.h"
@@ -16,6 +17,11 @@ namespace {
 
 using namespace calc_tables;
 using namespace calc_words;
+using calc_reading::readValue;
+using calc_reading::shiftedNumber;
+using calc_reading::ValueReading;
+using calc_reading::Way;
+using calc_reading::WayFound;
 
 std::string onLine(int line) { return kLineBefore + std::to_string(line) + kLineAfter; }
 std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
@@ -140,116 +146,34 @@ bool isBlankAfterNumber(std::string_view rest) {
 
 // ---- Misreads: how a clerk types a number that the reader takes for another --
 
-// A character of a value as the clerk means it inside a number: a full-width
-// form stands for its ASCII twin, as the reader takes it too; the ideographic
-// full stop, which a Chinese input method gives for ".", is kept apart, since
-// the reader ends the number there.
-struct Glyph {
-    char ascii = 0;  // the character, or 0 for any other
-    bool ideographicStop = false;
-    std::size_t size = 1;  // bytes that it takes in the value
-};
-
-Glyph glyphAt(std::string_view s, std::size_t i) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return {static_cast<char>(b), false, 1};
-    if (i + 1 >= s.size()) return {0, false, 1};
-    const unsigned char t = static_cast<unsigned char>(s[i + 1]);
-    if (b == 0xA3 && t >= 0xA1 && t <= 0xFE) return {static_cast<char>(t - 0x80), false, 2};
-    if (b == 0xA1 && t == 0xA1) return {' ', false, 2};  // the ideographic space
-    return {0, b == 0xA1 && t == 0xA3, 2};
+// Why the reader reads a value otherwise than meant, in the clerk's words.
+std::string reasonFor(const WayFound& w, bool rate) {
+    switch (w.way) {
+        case Way::thousands: return kNoThousands;
+        case Way::commaPoint: return kCommaAsPoint;
+        case Way::widePoint: return kWidePoint;
+        case Way::blankInNumber: return kNoBlankInNumber;
+        case Way::letterForDigit:
+            return kDigitAsLetterBefore + std::string(1, w.digit) + kDigitAsLetterAfter + quoted(w.written);
+        case Way::currency: return kNoCurrencyBefore + quoted(w.written);
+        case Way::percent: return kNoPercent;
+        case Way::perMille:
+        case Way::perTenThousand:
+            if (rate) return w.way == Way::perMille ? kNoPerMille : kNoPerTenThousand;
+            break;
+        case Way::multiplier: break;
+    }
+    return kNoMultiplierBefore + quoted(w.written) + kNoMultiplierAfter;
 }
 
-// The ways of writing a number that the reader reads as another, each with
-// the words that tell the clerk so.
-enum class Misread { thousands, commaPoint, widePoint, percent };
-struct MisreadWords {
-    Misread way;
-    const char* reason;
-};
-constexpr MisreadWords kMisreadWords[] = {
-    {Misread::thousands, kNoThousands},    // "8,000", "11,761.50", "８，０００"
-    {Misread::commaPoint, kCommaAsPoint},  // "11761,50", "0，09"
-    {Misread::widePoint, kWidePoint},      // "0。16", "6821。5"
-    {Misread::percent, kNoPercent},        // a rate: "0.5%", "1%", "０．８％", "16%"
-};
-
-const char* reasonFor(Misread way) {
-    for (const MisreadWords& w : kMisreadWords)
-        if (w.way == way) return w.reason;
-    return "";
-}
-
-// "0.5" -> "0.005", "16" -> "0.16": the point two places to the left, the
-// digits as written.
-std::string hundredth(const std::string& number) {
-    if (number.find_first_of("eEdD") != std::string::npos) return numberToText(textToNumber(number) / 100);
-    const std::size_t signs = number.find_first_not_of("+-");
-    const std::size_t point = std::min(number.find('.'), number.size());
-    std::string digits = number.substr(signs, point - signs) + number.substr(std::min(point + 1, number.size()));
-    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(point - signs) - 2;
-    if (at < 1) digits.insert(0, static_cast<std::size_t>(1 - at), '0'), at = 1;
-    std::string out = digits.substr(0, static_cast<std::size_t>(at));
-    out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
-    if (static_cast<std::size_t>(at) < digits.size()) out += "." + digits.substr(static_cast<std::size_t>(at));
-    return number.substr(0, signs) + out;
-}
-
-// The number that the clerk plainly wrote, in ASCII, and the ways in which the
-// reader reads it otherwise; no ways where the text reads as written. Text
-// after the number that cannot be part of it ("元", a comment, blanks) is no
-// way: it stays a note.
-//   "8,000" -> {"8000", thousands}    "0。16" -> {"0.16", widePoint}    "6821元" -> {}
-struct Meant {
-    std::string number;
-    std::vector<Misread> ways;
-};
-
-Meant meantNumber(std::string_view value, bool rate) {
-    std::vector<Glyph> g;
-    for (std::size_t i = 0; i < value.size(); i += g.back().size) g.push_back(glyphAt(value, i));
-    const auto is = [&g](std::size_t at, char c) { return at < g.size() && g[at].ascii == c; };
-    const auto digit = [&g](std::size_t at) { return at < g.size() && g[at].ascii >= '0' && g[at].ascii <= '9'; };
-    const auto blank = [&g](std::size_t at) {
-        return at < g.size() && (g[at].ascii == ' ' || (g[at].ascii >= '\t' && g[at].ascii <= '\r'));
-    };
-    Meant m;
-    std::size_t i = 0;
-    while (blank(i)) ++i;
-    if (is(i, '+') || is(i, '-')) m.number += g[i++].ascii;
-    const std::size_t first = i;
-    while (digit(i)) m.number += g[i++].ascii;
-    // Groups of three after one to three digits that do not start with 0.
-    if (i > first && i - first <= 3 && g[first].ascii != '0') {
-        while (is(i, ',') && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4)) {
-            for (std::size_t d = i + 1; d <= i + 3; ++d) m.number += g[d].ascii;
-            i += 4;
-            if (m.ways.empty()) m.ways.push_back(Misread::thousands);
-        }
-    }
-    const bool commaPoint = m.ways.empty() && is(i, ',') && digit(i + 1);
-    const bool widePoint = i < g.size() && g[i].ideographicStop && digit(i + 1);
-    if (is(i, '.') || commaPoint || widePoint) {
-        if (commaPoint) m.ways.push_back(Misread::commaPoint);
-        if (widePoint) m.ways.push_back(Misread::widePoint);
-        m.number += '.';
-        ++i;
-        while (digit(i)) m.number += g[i++].ascii;
-    }
-    if (m.number.find_first_of("0123456789") == std::string::npos) return {};
-    if (is(i, 'e') || is(i, 'E') || is(i, 'd') || is(i, 'D')) {
-        const std::size_t sign = is(i + 1, '+') || is(i + 1, '-') ? 1 : 0;
-        if (digit(i + 1 + sign)) {
-            for (std::size_t e = i; e <= i + sign; ++e) m.number += g[e].ascii;
-            for (i += 1 + sign; digit(i);) m.number += g[i++].ascii;
-        }
-    }
-    while (blank(i)) ++i;
-    if (rate && is(i, '%')) {
-        m.number = hundredth(m.number);
-        m.ways.push_back(Misread::percent);
-    }
-    return m;
+// "… 读作 8：数里不要用千位分隔符。请写 8000。", or where what follows the
+// number leaves it open, "… 读作 0.16：数后面的 "0.08" 没有读到。请检查，只写一个数。"
+std::string misreadSentence(const std::string& said, double read, const ValueReading& meant, bool rate) {
+    std::string text = said + kReadAs + numberToText(read) + kColon;
+    for (std::size_t w = 0; w < meant.ways.size(); ++w) text += (w ? kComma : "") + reasonFor(meant.ways[w], rate);
+    if (meant.unread.empty()) return text + kWriteIt + meant.meant + kFullStop;
+    return text + (meant.ways.empty() ? "" : kComma) + kUnreadBefore + quoted(meant.unread) + kUnreadAfter +
+           kCheckOneNumber;
 }
 
 // ---- Full-width punctuation from an input method ----------------------------
@@ -433,27 +357,30 @@ private:
             return;
         }
         const NumberPrefix number = parseNumberPrefix(value);
+        const ValueReading meant = readValue(at.key->asWritten(), !k.isBase);
+        const bool misread = meant.number && (!meant.unread.empty() ||
+                                              (!meant.ways.empty() && textToNumber(meant.meant) != number.value));
         const std::size_t before = report_.findings.size();
         if (number.length == 0) {
             add(true, line, keys,
-                said + kNotANumber + (k.isBase ? kBaseNotNumberCounts : kRateCounts) +
-                    (k.isBase ? kWriteBaseLike : kWriteRateLike));
+                misread ? misreadSentence(said, 0, meant, !k.isBase)
+                        : said + kNotANumber + (k.isBase ? kBaseNotNumberCounts : kRateCounts) +
+                              (k.isBase ? kWriteBaseLike : kWriteRateLike));
             return;
         }
-        const Meant meant = meantNumber(value, !k.isBase);
-        const bool misread = !meant.ways.empty() && textToNumber(meant.number) != number.value;
         if (!std::isfinite(number.value)) {
             add(true, line, keys, said + kOutOfRange);
         } else if (number.value < 0) {
             add(true, line, keys, said + kNegative);
         } else if (misread) {
-            std::string text = said + kReadAs + numberToText(number.value) + kColon;
-            for (std::size_t w = 0; w < meant.ways.size(); ++w)
-                text += (w ? kComma : "") + std::string(reasonFor(meant.ways[w]));
-            add(true, line, keys, text + kWriteIt + meant.number + kFullStop);
+            add(true, line, keys, misreadSentence(said, number.value, meant, !k.isBase));
             return;
         } else if (!k.isBase && number.value > 1) {
-            add(true, line, keys, said + kAboveOne + numberToText(number.value / 100) + kFullStop);
+            // The digits as written, two places on: "16.1" -> "0.161".
+            const bool asWritten = meant.number && textToNumber(meant.meant) == number.value;
+            add(true, line, keys,
+                said + kAboveOne + (asWritten ? shiftedNumber(meant.meant, -2) : numberToText(number.value / 100)) +
+                    kFullStop);
         }
         if (!isBlankAfterNumber(std::string_view(value).substr(number.length))) {
             add(false, line, keys, said + kTextAfterBefore + numberToText(number.value) + kFullStop);

@@ -138,6 +138,31 @@ inline constexpr const char* kNoPercent =
 inline constexpr const char* kWriteIt = "\xA1\xA3\xC7\xEB\xD0\xB4 ";
 // ，
 inline constexpr const char* kComma = "\xA3\xAC";
+// 数里不要有空格
+inline constexpr const char* kNoBlankInNumber = "\xCA\xFD\xC0\xEF\xB2\xBB\xD2\xAA\xD3\xD0\xBF\xD5\xB8\xF1";
+// 把数字
+inline constexpr const char* kDigitAsLetterBefore = "\xB0\xD1\xCA\xFD\xD7\xD6 ";
+//  写成了字母
+inline constexpr const char* kDigitAsLetterAfter = " \xD0\xB4\xB3\xC9\xC1\xCB\xD7\xD6\xC4\xB8 ";
+// 数前面不要写
+inline constexpr const char* kNoCurrencyBefore = "\xCA\xFD\xC7\xB0\xC3\xE6\xB2\xBB\xD2\xAA\xD0\xB4 ";
+// 数里不要写
+inline constexpr const char* kNoMultiplierBefore = "\xCA\xFD\xC0\xEF\xB2\xBB\xD2\xAA\xD0\xB4 ";
+// ，要写出整个数
+inline constexpr const char* kNoMultiplierAfter = "\xA3\xAC\xD2\xAA\xD0\xB4\xB3\xF6\xD5\xFB\xB8\xF6\xCA\xFD";
+// 费率要写成小数，不带千分号
+inline constexpr const char* kNoPerMille =
+    "\xB7\xD1\xC2\xCA\xD2\xAA\xD0\xB4\xB3\xC9\xD0\xA1\xCA\xFD\xA3\xAC\xB2\xBB\xB4\xF8\xC7\xA7\xB7\xD6\xBA\xC5";
+// 费率要写成小数，不带万分号
+inline constexpr const char* kNoPerTenThousand =
+    "\xB7\xD1\xC2\xCA\xD2\xAA\xD0\xB4\xB3\xC9\xD0\xA1\xCA\xFD\xA3\xAC\xB2\xBB\xB4\xF8\xCD\xF2\xB7\xD6\xBA\xC5";
+// 数后面的
+inline constexpr const char* kUnreadBefore = "\xCA\xFD\xBA\xF3\xC3\xE6\xB5\xC4 ";
+//  没有读到
+inline constexpr const char* kUnreadAfter = " \xC3\xBB\xD3\xD0\xB6\xC1\xB5\xBD";
+// 。请检查，只写一个数。
+inline constexpr const char* kCheckOneNumber =
+    "\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xA3\xAC\xD6\xBB\xD0\xB4\xD2\xBB\xB8\xF6\xCA\xFD\xA1\xA3";
 
 // 含 GBK 里没有的字符，读作 (a value that the file writes with such a character)
 inline constexpr const char* kForeignReadAs =
