@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calc/names.h"
 #include "calc/tables.h"
 #include "calc/value_reading.h"
 #include "calc/words.h"
@@ -19,6 +20,7 @@ using namespace calc_tables;
 using namespace calc_words;
 using calc_reading::readValue;
 using calc_reading::shiftedNumber;
+using namespace calc_names;
 using calc_reading::ValueReading;
 using calc_reading::Way;
 using calc_reading::WayFound;
@@ -34,31 +36,6 @@ std::string quoted(const ScannedKey& key) {
 }
 // "[一档费率] 养老.单位"
 std::string where(const ConfigKey& k) { return bracketed(k.section) + " " + k.key; }
-
-// The characters of a GBK name: a lead byte takes the byte after it along.
-std::vector<std::string_view> characters(std::string_view s) {
-    std::vector<std::string_view> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t size = gbk::isLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-        out.push_back(s.substr(i, size));
-        i += size;
-    }
-    return out;
-}
-
-// Two different names one character apart: one added, dropped or changed
-// ("医疗基数" and "医保基数", "养老单位" and "养老.单位").
-bool oneEditApart(std::string_view a, std::string_view b) {
-    if (a == b) return false;
-    std::vector<std::string_view> x = characters(a), y = characters(b);
-    if (x.size() < y.size()) std::swap(x, y);
-    if (x.size() - y.size() > 1) return false;
-    std::size_t front = 0;
-    while (front < y.size() && x[front] == y[front]) ++front;
-    std::size_t back = 0;
-    while (back < y.size() - front && x[x.size() - 1 - back] == y[y.size() - 1 - back]) ++back;
-    return front + back + 1 >= x.size();
-}
 
 bool isConfigSection(const std::string& name) {
     for (const ConfigKey& k : configKeys())
@@ -176,70 +153,14 @@ std::string misreadSentence(const std::string& said, double read, const ValueRea
            kCheckOneNumber;
 }
 
-// ---- Full-width punctuation from an input method ----------------------------
-
-// A key line that the reader takes for a key of another name: "医保基数＝6821"
-// has no "=", and "［二档基数］" opens no section. What it would be with the
-// half-width forms, and the full-width characters that it holds.
-struct WideForm {
-    const char* open;   // GBK
-    const char* close;  // nullptr: a separator
-    const char* narrowOpen;
-    const char* narrowClose;
-};
-constexpr WideForm kWideEqualsSign = {"\xA3\xBD" /* ＝ */, nullptr, "=", nullptr};
-constexpr WideForm kWideBrackets[] = {
-    {"\xA3\xDB" /* ［ */, "\xA3\xDD" /* ］ */, "[", "]"},
-    {"\xA1\xBE" /* 【 */, "\xA1\xBF" /* 】 */, "[", "]"},
-};
-
-// Blanks, the ideographic space among them, trimmed from both ends.
-std::string_view trimmedName(std::string_view s) {
-    for (;;) {
-        if (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
-            s.remove_prefix(1);
-        else if (s.size() >= 2 && s.substr(0, 2) == "\xA1\xA1")
-            s.remove_prefix(2);
-        else if (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
-            s.remove_suffix(1);
-        else if (s.size() >= 2 && s.substr(s.size() - 2) == "\xA1\xA1" && characters(s).back() == "\xA1\xA1")
-            s.remove_suffix(2);
-        else
-            return s;
-    }
-}
-
-// Where a whole character `c` first stands in a GBK text, or npos.
-std::size_t findCharacter(std::string_view s, std::string_view c) {
-    std::size_t at = 0;
-    for (std::string_view ch : characters(s)) {
-        if (ch == c) return at;
-        at += ch.size();
-    }
-    return std::string_view::npos;
-}
-
-// The key that a line "name＝value" means: "医保基数＝6821" -> "医保基数".
-std::string wideKeyName(const std::string& line) {
-    const std::size_t at = findCharacter(line, kWideEqualsSign.open);
-    return at == std::string_view::npos ? std::string()
-                                        : std::string(trimmedName(std::string_view(line).substr(0, at)));
-}
-
-// The section that a line "［name］" or "【name】" means, and its brackets.
-std::pair<std::string, const WideForm*> wideSectionName(const std::string& line) {
-    for (const WideForm& form : kWideBrackets) {
-        if (findCharacter(line, form.open) != 0) continue;
-        const std::size_t close = findCharacter(line, form.close);
-        if (close == std::string::npos) continue;
-        const std::size_t open = std::strlen(form.open);
-        return {std::string(trimmedName(std::string_view(line).substr(open, close - open))), &form};
-    }
-    return {{}, nullptr};
-}
+// ---- Lines that mean what the reader does not read ----------------------------
 
 // "第 3 行的 医保基数＝6821 用了全角的 "＝"：请改成半角的 "="。"
-std::string wideSentence(const ScannedKey& line, const WideForm& form) {
+// "第 3 行的 生育基数:6821 用了 ":"：请改成 "="。"
+std::string wideSentence(const ScannedKey& line, const WrongForm& form) {
+    if (!form.fullWidth)
+        return onLine(line.line) + kOwn + line.name + kUsedBefore + quoted(form.open) + kChangeTo +
+               quoted(form.narrowOpen) + kFullStop;
     std::string text = onLine(line.line) + kOwn + line.name + kWideBefore + quoted(form.open);
     if (form.close) text += kAnd + quoted(form.close);
     text += kWideAfter + quoted(form.narrowOpen);
@@ -268,6 +189,15 @@ public:
                 checkKey(i);
         }
         repeatsAndStrays();
+        // A line that a problem names as its likely cause is never harmless.
+        std::vector<Finding>& found = report_.findings;
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [this](const Finding& f) {
+                                       return !f.problem && f.line > 0 &&
+                                              std::find(hintLines_.begin(), hintLines_.end(), f.line) !=
+                                                  hintLines_.end();
+                                   }),
+                    found.end());
         return std::move(report_);
     }
 
@@ -302,37 +232,66 @@ private:
         for (int i = first; i < kConfigKeyCount && std::strcmp(configKeys()[i].section, k.section) == 0; ++i)
             keys.set(i);
         std::string text = kNoSectionBefore + bracketed(k.section) + (k.isBase ? kNoSectionBases : kNoSectionRates);
+        // The line that most likely meant it, where there is one.
         int line = 0;
+        const std::string section = bracketed(k.section);
         if (const ScannedSection* like = sectionSpelledLike(k.section)) {
-            text += onLine(like->line) + kOwn + bracketed(like->name.c_str()) + kIsItBefore + bracketed(k.section) +
-                    kIsItAfter + bracketed(k.section) + kFullStop;
+            text += onLine(like->line) + kOwn + bracketed(like->name.c_str()) + kIsItBefore + section + kIsItAfter +
+                    section + kFullStop;
+            line = like->line;
         } else if (const auto [wide, form] = wideSectionLine(k.section); wide) {
             text += wideSentence(*wide, *form);
             line = wide->line;
+        } else if (const ScannedKey* joined = lineHolding(section)) {
+            text += joinedSentence(joined->line, section);
+            line = joined->line;
         } else {
-            text += kAddLine + bracketed(k.section) + kAddSectionAfter;
+            text += kAddLine + section + kAddSectionAfter;
         }
+        if (line > 0) hintLines_.push_back(line);
         add(true, line, keys, text);
     }
 
+    // A section that Tarvesk does not read, written a little differently.
     const ScannedSection* sectionSpelledLike(const char* name) {
         for (const ProfileReading& reading : scan_.readings) {
             for (std::size_t i = 1; i < reading.sections.size(); ++i) {
                 const ScannedSection& s = reading.sections[i];
-                if (!isConfigSection(s.name) && oneEditApart(s.name, name)) return &s;
+                if (!isConfigSection(s.name) && looksLike(s.name, name)) return &s;
             }
         }
         return nullptr;
     }
 
     // A line "［一档基数］" anywhere: the reader took it for a key.
-    std::pair<const ScannedKey*, const WideForm*> wideSectionLine(const char* name) {
+    std::pair<const ScannedKey*, const WrongForm*> wideSectionLine(const char* name) {
         for (const ProfileReading& reading : scan_.readings)
             for (const ScannedSection& s : reading.sections)
                 for (const ScannedKey& key : s.keys)
-                    if (const auto [meant, form] = wideSectionName(key.name); form && meant == name)
+                    if (const auto [meant, form] = sectionInWideBrackets(key.name); form && meant == name)
                         return {&key, form};
         return {nullptr, nullptr};
+    }
+
+    // A key line that holds `text` after its start: a line end lost between
+    // two lines ("养老基数=6821医保基数=6821", "失业.个人=0.005[二档基数]").
+    const ScannedKey* lineHolding(const std::string& text) {
+        for (const ProfileReading& reading : scan_.readings)
+            for (const ScannedSection& s : reading.sections)
+                for (const ScannedKey& key : s.keys)
+                    if (holds(key.value, text) || holdsAfterStart(key.name, text)) return &key;
+        return nullptr;
+    }
+
+    static bool holds(std::string_view s, std::string_view text) { return findText(s, text) != std::string_view::npos; }
+    static bool holdsAfterStart(std::string_view s, std::string_view text) {
+        const std::size_t at = findText(s, text);
+        return at != std::string_view::npos && at > 0;
+    }
+
+    // "第 2 行把 医保基数 和别的字写在了一行里：请把 医保基数 另起一行。"
+    static std::string joinedSentence(int line, const std::string& what) {
+        return onLine(line) + kJoinedBefore + what + kJoinedAfter + what + kOwnLineAfter;
     }
 
     void checkKey(int i) {
@@ -391,57 +350,85 @@ private:
         }
     }
 
+    // A key missing from its section: the problem names the line that most
+    // likely meant it, where there is one, and else the section's line.
     void missingKey(int i, const Located& at) {
         const ConfigKey& k = configKeys()[i];
         std::string text = bracketed(k.section) + kHasNoBefore + k.key + kColon + consequence(k) + kFullStop;
-        int line = at.section->line;
-        if (const ScannedKey* like = keySpelledLike(*at.section, k)) {
-            text += onLine(like->line) + kOwn + like->name + kIsItBefore + k.key + kIsItAfter + k.key + kFullStop;
-        } else if (const ScannedKey* wide = wideKeyLine(*at.section, k)) {
-            text += wideSentence(*wide, kWideEqualsSign);
-            line = wide->line;
-        } else if (Located other = elsewhere(k, siblingSection(k)); other.key) {
-            hints_.push_back(other.key);
+        const ScannedKey* cause = nullptr;
+        if ((cause = keySpelledLike(*at.section, k))) {
+            text += onLine(cause->line) + kOwn + cause->name + kIsItBefore + k.key + kIsItAfter + k.key + kFullStop;
+        } else if (const auto [wide, form] = keyWithSeparator(*at.section, k); wide) {
+            text += wideSentence(*wide, *form);
+            cause = wide;
+        } else if ((cause = keyJoinedTo(*at.section, k))) {
+            text += joinedSentence(cause->line, k.key);
+        } else if (Located other = elsewhere(k); other.key) {
             text += kWrittenInBefore + onLine(other.key->line) + kOwn + bracketed(other.section->name.c_str()) + kIn +
-                    kMoveTo + bracketed(k.section) + kFullStop;
-        } else if (const ScannedKey* above = firstKey(at.reading->sections.front(), k.key)) {
-            hints_.push_back(above);
-            text += kWrittenInBefore + onLine(above->line) + kAboveSections + kMoveTo + bracketed(k.section) + kIn +
+                    kMoveTo + bracketed(k.section) + kIn + kFullStop;
+            cause = other.key;
+        } else if ((cause = firstKey(at.reading->sections.front(), k.key))) {
+            text += kWrittenInBefore + onLine(cause->line) + kAboveSections + kMoveTo + bracketed(k.section) + kIn +
                     kFullStop;
         } else if (const auto [section, key] = inLaterSection(*at.reading, k); key) {
-            text += onLine(section->line) + kSecondSectionBefore + bracketed(k.section) + kSecondSectionAfter +
-                    kMoveToLine + onLine(at.section->line) + kOwn + bracketed(k.section) + kIn + kFullStop;
+            text += kWrittenInBefore + onLine(key->line) + kComma + onLine(section->line) + kSecondSectionBefore +
+                    bracketed(k.section) + kSecondSectionAfter + kMoveToLine + onLine(at.section->line) + kOwn +
+                    bracketed(k.section) + kIn + kFullStop;
+            cause = key;
         } else {
             text += kAddLine + std::string(k.key) + kAddKeyAfter;
         }
-        add(true, line, std::bitset<kConfigKeyCount>().set(i), text);
+        if (cause) {
+            hints_.push_back(cause);
+            hintLines_.push_back(cause->line);
+        }
+        add(true, cause ? cause->line : at.section->line, std::bitset<kConfigKeyCount>().set(i), text);
     }
 
-    // A key that Tarvesk does not read, one character from the missing one;
-    // each such key answers for one missing key at most.
-    const ScannedKey* keySpelledLike(const ScannedSection& section, const ConfigKey& k) {
+    // A key that Tarvesk does not read, written a little differently from the
+    // missing one; each such key answers for one missing key at most.
+    const ScannedKey* keySpelledLike(const ScannedSection& section, const ConfigKey& k) const {
+        for (const ScannedKey& key : section.keys)
+            if (!isKeyOf(section.name, key.name) && looksLike(key.name, k.key) && !isHint(key)) return &key;
+        return nullptr;
+    }
+
+    // "医保基数＝6821", "生育基数：6821": the missing key, with another
+    // character for its "=".
+    std::pair<const ScannedKey*, const WrongForm*> keyWithSeparator(const ScannedSection& section,
+                                                                    const ConfigKey& k) const {
         for (const ScannedKey& key : section.keys) {
-            if (isKeyOf(section.name, key.name) || !oneEditApart(key.name, k.key) || isHint(key)) continue;
-            hints_.push_back(&key);
-            return &key;
+            const auto [meant, form] = keyBeforeSeparator(key.name);
+            if (form && (meant == k.key || looksLike(meant, k.key)) && !isHint(key)) return {&key, form};
+        }
+        return {nullptr, nullptr};
+    }
+
+    // "养老基数=6821医保基数=6821": the missing key after another on its line.
+    const ScannedKey* keyJoinedTo(const ScannedSection& section, const ConfigKey& k) const {
+        for (const ScannedKey& key : section.keys) {
+            const std::size_t at = findText(key.value, k.key);
+            if (at == std::string::npos) continue;
+            const std::string_view rest = trimmedName(std::string_view(key.value).substr(at + std::strlen(k.key)));
+            if (rest.substr(0, 1) == "=" || rest.substr(0, 2) == "\xA3\xBD" /* ＝ */) return &key;
         }
         return nullptr;
     }
 
-    // "医保基数＝6821": the missing key, written with a full-width "＝".
-    const ScannedKey* wideKeyLine(const ScannedSection& section, const ConfigKey& k) {
-        for (const ScannedKey& key : section.keys) {
-            if (wideKeyName(key.name) != k.key || isHint(key)) continue;
-            hints_.push_back(&key);
-            return &key;
-        }
-        return nullptr;
-    }
-
-    Located elsewhere(const ConfigKey& k, const char* section) {
+    // The key in another section: the other section of its tier first, then
+    // any section that Tarvesk does not read.
+    Located elsewhere(const ConfigKey& k) const {
+        const char* sibling = siblingSection(k);
         for (const ProfileReading& reading : scan_.readings) {
-            if (const ScannedSection* s = firstSection(reading, section)) {
+            if (const ScannedSection* s = firstSection(reading, sibling)) {
                 if (const ScannedKey* key = firstKey(*s, k.key)) return {&reading, s, key};
+            }
+        }
+        for (const ProfileReading& reading : scan_.readings) {
+            for (std::size_t i = 1; i < reading.sections.size(); ++i) {
+                const ScannedSection& s = reading.sections[i];
+                if (isConfigSection(s.name)) continue;
+                if (const ScannedKey* key = firstKey(s, k.key)) return {&reading, &s, key};
             }
         }
         return {};
@@ -494,16 +481,16 @@ private:
     static std::vector<const ScannedKey*> keysAsMeant(const ScannedSection& s) {
         std::vector<const ScannedKey*> keys;
         for (const ScannedKey& key : s.keys) {
-            if (wideSectionName(key.name).second) break;
+            if (sectionInWideBrackets(key.name).second) break;
             keys.push_back(&key);
         }
         return keys;
     }
 
     void strayKey(const ScannedKey& key) {
-        const std::string meant = wideKeyName(key.name);
-        if (!meant.empty() && isKnownKey(meant))
-            add(false, key.line, {}, wideSentence(key, kWideEqualsSign));
+        const auto [meant, form] = keyBeforeSeparator(key.name);
+        if (form && isKnownKey(meant))
+            add(false, key.line, {}, wideSentence(key, *form));
         else
             add(false, key.line, {}, onLine(key.line) + kOwn + key.name + kStrayAfter);
     }
@@ -539,6 +526,7 @@ private:
     bool incomplete_ = false;
     bool missingSection_ = false;
     std::vector<const ScannedKey*> hints_;
+    std::vector<int> hintLines_;  // the lines that problems name as their likely cause
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -574,10 +575,29 @@ std::ostream& operator<<(std::ostream& os, const Said& s) {
     return os << (s.problem ? "problem" : "note") << " on line " << s.line << ": " << s.text;
 }
 
+// The lines that a sentence names: "第 3 行" -> 3.
+std::vector<int> linesNamed(const std::string& text) {
+    std::vector<int> lines;
+    for (std::size_t at = text.find("第 "); at != std::string::npos; at = text.find("第 ", at + 1)) {
+        const std::size_t digits = at + std::strlen("第 ");
+        std::size_t end = digits;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > digits && text.compare(end, std::strlen(" 行"), " 行") == 0)
+            lines.push_back(std::stoi(text.substr(digits, end - digits)));
+    }
+    return lines;
+}
+
+// The findings of a file. Each that names lines in its sentence carries one
+// of them as its line, the one that an editor jumps to.
 std::vector<Said> findingsOf(const std::string& gbkFile) {
     std::vector<Said> out;
-    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile)).findings)
+    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile)).findings) {
         out.push_back({f.problem, f.line, gbkToUtf8(f.text)});
+        const std::vector<int> named = linesNamed(out.back().text);
+        EXPECT_TRUE(named.empty() || std::find(named.begin(), named.end(), f.line) != named.end())
+            << "a finding on another line than it names: " << out.back();
+    }
     return out;
 }
 
@@ -813,8 +833,9 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
         {"a key only in a repeat of its section",
          utf8ToGbk(kCorrectFile.substr(0, kCorrectFile.find("医保基数")) +
                    kCorrectFile.substr(kCorrectFile.find("生育基数")) + "[一档基数]\n医保基数=6821\n"),
-         {{true, 1,
-           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 30 行又有一个 [一档基数]，它写在那里，"
+         {{true, 31,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。它写在了第 31 行，第 30 行又有一个 "
+           "[一档基数]，它写在那里，"
            "但只读第一个：请把它移到第 1 行的 [一档基数] 里。"},
           {false, 30, "第 30 行的 [一档基数] 是重复的小节：只读第 1 行的第一个 [一档基数]。"}},
          "请加上一行"},
@@ -825,7 +846,7 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
              std::string file = utf8ToGbk(kCorrectFile);
              return file.insert(file.find(utf8ToGbk("医保基数")), "\xFF");
          }(),
-         {{true, 1,
+         {{true, 3,
            "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的 \uF8F5医保基数 是不是 医保基数？"
            "请改成 医保基数。"}},
          "请加上一行"},
@@ -836,7 +857,7 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
         {"a key that stands above the first section only",
          utf8ToGbk("养老基数=7000\n" + kCorrectFile.substr(0, kCorrectFile.find("养老基数=6821")) +
                    kCorrectFile.substr(kCorrectFile.find("医保基数"))),
-         {{true, 2,
+         {{true, 1,
            "[一档基数] 里没有 养老基数：这个基数为空，它的金额按 0 计。它写在了第 1 行，在第一个小节之前，请移到 "
            "[一档基数] 里。"}},
          "不读它"},
@@ -857,6 +878,79 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "和 "
            "\"］\"：请改成半角的 \"[\" 和 \"]\"。"}},
          "不是 Tarvesk 读取的项"},
+        // The line that most likely meant a missing key or section, named on
+        // its own line, and no note calls it harmless.
+        {"a full-width colon for the equals sign",
+         edited("生育基数=6821", "生育基数：6821"),
+         {{true, 4,
+           "[一档基数] 里没有 生育基数：这个基数为空，它的金额按 0 计。第 4 行的 生育基数：6821 用了全角的 \"：\"："
+           "请改成半角的 \"=\"。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a colon for the equals sign",
+         edited("养老.个人=0.08", "养老.个人 : 0.08"),
+         {{true, 9,
+           "[一档费率] 里没有 养老.个人：这个费率按 0 计。第 9 行的 养老.个人 : 0.08 用了 \":\"：请改成 \"=\"。"}},
+         "不是 Tarvesk 读取的项"},
+        {"two keys on one line",
+         edited("养老基数=6821\n医保基数", "养老基数=6821医保基数"),
+         {{true, 2,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 2 行把 医保基数 和别的字写在了一行里：请把 "
+           "医保基数 另起一行。"}},
+         "在数后面"},
+        {"a section after a key on one line",
+         edited("失业.个人=0.005\n[二档基数]", "失业.个人=0.005[二档基数]"),
+         {{true, 15,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 15 行把 [二档基数] "
+           "和别的字写在了一行里：请把 [二档基数] 另起一行。"}},
+         "在数后面"},
+        {"a blank in a key's name",
+         edited("医保基数=6821", "医保 基数=6821"),
+         {{true, 3,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的 医保 基数 是不是 医保基数？请改成 "
+           "医保基数。"}},
+         "不是 Tarvesk 读取的项"},
+        {"another point in a key's name",
+         edited("养老.单位=0.16", "养老。单位=0.16"),
+         {{true, 8,
+           "[一档费率] 里没有 养老.单位：这个费率按 0 计。第 8 行的 养老。单位 是不是 养老.单位？请改成 养老.单位。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a full-width point in a key's name",
+         edited("养老.个人=0.08", "养老．个人=0.08"),
+         {{true, 9,
+           "[一档费率] 里没有 养老.个人：这个费率按 0 计。第 9 行的 养老．个人 是不是 养老.个人？请改成 养老.个人。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a section's tier written as a digit",
+         edited("[一档基数]", "[1档基数]"),
+         {{true, 1,
+           "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 1 行的 [1档基数] 是不是 "
+           "[一档基数]？请改成 "
+           "[一档基数]。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a blank in a section's name",
+         edited("[二档费率]", "[二档 费率]"),
+         {{true, 22,
+           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档 费率] 是不是 [二档费率]？请改成 "
+           "[二档费率]。"}},
+         "请加上一行"},
+        {"a rate in the base section of its tier",
+         utf8ToGbk([] {
+             std::string f = kCorrectFile;
+             f.erase(f.find("生育.单位=0.008\n"), std::strlen("生育.单位=0.008\n"));
+             return f.insert(f.find("[一档费率]"), "生育.单位=0.008\n");
+         }()),
+         {{true, 7,
+           "[一档费率] 里没有 生育.单位：这个费率按 0 计。它写在了第 7 行的 [一档基数] 里，请移到 [一档费率] 里。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a key in a section that Tarvesk does not read",
+         utf8ToGbk([] {
+             std::string f = kCorrectFile;
+             f.erase(f.find("医保基数=6821\n"), std::strlen("医保基数=6821\n"));
+             return f + "[备注]\n医保基数=6821\n";
+         }()),
+         {{true, 31,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。它写在了第 31 行的 [备注] 里，请移到 [一档基数] "
+           "里。"}},
+         "请加上一行"},
         {"lenticular brackets on the first line",
          edited("[一档基数]", "【一档基数】"),
          {{true, 1,

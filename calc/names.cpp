@@ -1,0 +1,126 @@
+#include "calc/names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "seam/gbk_bytes.h"
+
+namespace calc_names {
+namespace {
+
+constexpr WrongForm kSeparators[] = {
+    {"\xA3\xBD" /* ＝ */, nullptr, "=", nullptr, true},
+    {"\xA3\xBA" /* ： */, nullptr, "=", nullptr, true},
+    {":", nullptr, "=", nullptr, false},
+};
+constexpr WrongForm kWideBrackets[] = {
+    {"\xA3\xDB" /* ［ */, "\xA3\xDD" /* ］ */, "[", "]", true},
+    {"\xA1\xBE" /* 【 */, "\xA1\xBF" /* 】 */, "[", "]", true},
+};
+
+// Characters written for another in a name, and what they stand for.
+struct Spelling {
+    const char* written;  // GBK
+    const char* meant;
+};
+constexpr Spelling kSpellings[] = {
+    {"\xA1\xA3" /* 。 */, "."},        {"\xA1\xA4" /* · */, "."},         {"\xA1\xA2" /* 、 */, "."},
+    {"1", "\xD2\xBB" /* 一 */},        {"\xD2\xBC" /* 壹 */, "\xD2\xBB"}, {"\xA2\xF1" /* Ⅰ */, "\xD2\xBB"},
+    {"2", "\xB6\xFE" /* 二 */},        {"\xB7\xA1" /* 贰 */, "\xB6\xFE"}, {"\xA2\xF2" /* Ⅱ */, "\xB6\xFE"},
+    {"\xC1\xBD" /* 两 */, "\xB6\xFE"},
+};
+
+// The name as looksLike compares it.
+std::string normalized(std::string_view name) {
+    std::string out;
+    for (std::string_view c : characters(name)) {
+        if (c.size() == 1 && static_cast<unsigned char>(c[0]) <= 0x20) continue;
+        if (c == "\xA1\xA1") continue;  // the ideographic space
+        std::string ch(c);
+        if (c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xA3 && static_cast<unsigned char>(c[1]) >= 0xA1)
+            ch = std::string(1, static_cast<char>(static_cast<unsigned char>(c[1]) - 0x80));  // full-width ASCII
+        if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
+        for (const Spelling& s : kSpellings)
+            if (ch == s.written) ch = s.meant;
+        out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> characters(std::string_view s) {
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t size = gbk::isLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        out.push_back(s.substr(i, size));
+        i += size;
+    }
+    return out;
+}
+
+std::size_t findText(std::string_view s, std::string_view text) {
+    std::size_t at = 0;
+    for (std::string_view ch : characters(s)) {
+        if (s.compare(at, text.size(), text) == 0) return at;
+        at += ch.size();
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimmedName(std::string_view s) {
+    for (;;) {
+        if (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
+            s.remove_prefix(1);
+        else if (s.size() >= 2 && s.substr(0, 2) == "\xA1\xA1")
+            s.remove_prefix(2);
+        else if (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
+            s.remove_suffix(1);
+        else if (s.size() >= 2 && s.substr(s.size() - 2) == "\xA1\xA1" && characters(s).back() == "\xA1\xA1")
+            s.remove_suffix(2);
+        else
+            return s;
+    }
+}
+
+bool oneEditApart(std::string_view a, std::string_view b) {
+    if (a == b) return false;
+    std::vector<std::string_view> x = characters(a), y = characters(b);
+    if (x.size() < y.size()) std::swap(x, y);
+    if (x.size() - y.size() > 1) return false;
+    std::size_t front = 0;
+    while (front < y.size() && x[front] == y[front]) ++front;
+    std::size_t back = 0;
+    while (back < y.size() - front && x[x.size() - 1 - back] == y[y.size() - 1 - back]) ++back;
+    return front + back + 1 >= x.size();
+}
+
+bool looksLike(std::string_view name, std::string_view wanted) {
+    if (name == wanted || name.empty()) return false;
+    const std::string a = normalized(name), b = normalized(wanted);
+    return a == b || oneEditApart(name, wanted) || oneEditApart(a, b);
+}
+
+std::pair<std::string, const WrongForm*> keyBeforeSeparator(std::string_view line) {
+    std::pair<std::string, const WrongForm*> first{{}, nullptr};
+    std::size_t firstAt = std::string_view::npos;
+    for (const WrongForm& form : kSeparators) {
+        const std::size_t at = findText(line, form.open);
+        if (at < firstAt) first = {std::string(trimmedName(line.substr(0, at))), &form}, firstAt = at;
+    }
+    return first;
+}
+
+std::pair<std::string, const WrongForm*> sectionInWideBrackets(std::string_view line) {
+    for (const WrongForm& form : kWideBrackets) {
+        if (findText(line, form.open) != 0) continue;
+        const std::size_t close = findText(line, form.close);
+        if (close == std::string::npos) continue;
+        const std::size_t open = std::strlen(form.open);
+        return {std::string(trimmedName(line.substr(open, close - open))), &form};
+    }
+    return {{}, nullptr};
+}
+
+}  // namespace calc_names

@@ -1,0 +1,58 @@
+// names: how a section or key name that the reader does not match can still
+// be the one that the clerk meant. Private to calc/: the analysis names such
+// a line as the likely cause of a missing section or key. GBK texts.
+//
+//   looksLike("医保 基数", "医保基数")            -> true   (a blank)
+//   looksLike("养老。单位", "养老.单位")          -> true   (another point)
+//   looksLike("1档基数", "一档基数")              -> true   (a digit written another way)
+//   looksLike("医疗基数", "医保基数")              -> true   (one character apart)
+//   keyBeforeSeparator("生育基数：6821")          -> {"生育基数", "："}
+//   sectionInWideBrackets("［二档基数］")         -> {"二档基数", ［ ］}
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace calc_names {
+
+// The characters of a GBK name: a lead byte takes the byte after it along.
+std::vector<std::string_view> characters(std::string_view s);
+
+// Where `text` first starts at a character of a GBK text `s`, or npos: a
+// trail byte never starts it.
+std::size_t findText(std::string_view s, std::string_view text);
+
+// Blanks, the ideographic space among them, trimmed from both ends.
+std::string_view trimmedName(std::string_view s);
+
+// Two different names one character apart: one added, dropped or changed
+// ("医疗基数" and "医保基数", "养老单位" and "养老.单位").
+bool oneEditApart(std::string_view a, std::string_view b);
+
+// A different name that means `wanted`: the same after blanks are dropped,
+// full-width letters, digits and points are made half-width, another point
+// ("。", "·", "、") is made ".", letters are made small and the digits of a
+// tier ("1", "壹", "Ⅰ") are written as "一" and "二"; or one character from
+// it either way.
+bool looksLike(std::string_view name, std::string_view wanted);
+
+// A character typed where "=", "[" or "]" belongs, and the characters meant.
+struct WrongForm {
+    const char* open;   // GBK: "＝", "：", ":", "［", "【"
+    const char* close;  // the closing bracket; nullptr for a separator
+    const char* narrowOpen;
+    const char* narrowClose;
+    bool fullWidth;  // the sentence calls it a full-width form
+};
+
+// The key that a line "name＝value" or "name：value" means, and the
+// separator typed: "医保基数＝6821" -> {"医保基数", ＝}. {"", nullptr} for a
+// line with none of them.
+std::pair<std::string, const WrongForm*> keyBeforeSeparator(std::string_view line);
+
+// The section that a line "［name］" or "【name】" means, and its brackets.
+std::pair<std::string, const WrongForm*> sectionInWideBrackets(std::string_view line);
+
+}  // namespace calc_names
