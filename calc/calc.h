@@ -3,7 +3,7 @@
 //   ConfigSource src{"C:\\Payroll\\Tarvesk.ini", readProfileWin32};
 //   ContributionConfig config;
 //   loadContributionConfig(config, src);    // 26 lookups, each reading the file anew
-//   ConfigReport report = analyseConfig(scanProfileFile(path));  // what the file says of them
+//   ConfigReport report = analyseConfig(scanProfileFile(path, analysisKeeps));  // what the file says of them
 //   fillContributionGrid(grid, config, report);  // 64 texts in a fixed order, 36 notes, 36 marks
 //
 // Texts are code-page-936 bytes. An empty std::string is "no text": the two
@@ -118,6 +118,17 @@ struct ConfigReport {
 //       "[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。"
 //   a file saved by Notepad as UTF-8         -> one note: the file is UTF-8, read right
 ConfigReport analyseConfig(const ProfileScan& scan);
+
+// The lines that analyseConfig looks at, as the filter of a file's scan
+// (ScanFilter): the sections and keys that Tarvesk reads, every key line of
+// those sections but comments, and any line that names one of Tarvesk's
+// sections or keys or looks like one. The report of a scan so filtered is
+// the report of a scan of every line, and a file of any length takes the
+// memory of those lines only.
+//   ("一档基数", nullptr) -> true          ("备注", nullptr) -> false
+//   ("", {"; 说明", ""}) -> false           ("备注", {"医保基数", "6821"}) -> true
+//   ("一档基数", {"; x", ""}) -> false      ("一档基数", {"x", "1"}) -> true
+bool analysisKeeps(const std::string& section, const ScannedKey* key);
 
 // ---- Computation ---------------------------------------------------------
 

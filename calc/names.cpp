@@ -61,10 +61,8 @@ std::vector<std::string_view> characters(std::string_view s) {
 }
 
 std::size_t findText(std::string_view s, std::string_view text) {
-    std::size_t at = 0;
-    for (std::string_view ch : characters(s)) {
+    for (std::size_t at = 0; at < s.size(); at += gbk::isLead(static_cast<unsigned char>(s[at])) ? 2 : 1) {
         if (s.compare(at, text.size(), text) == 0) return at;
-        at += ch.size();
     }
     return std::string_view::npos;
 }
@@ -98,8 +96,18 @@ bool oneEditApart(std::string_view a, std::string_view b) {
 
 bool looksLike(std::string_view name, std::string_view wanted) {
     if (name == wanted || name.empty()) return false;
-    const std::string a = normalized(name), b = normalized(wanted);
-    return a == b || oneEditApart(name, wanted) || oneEditApart(a, b);
+    // Neither way changes the number of characters but blanks by more than
+    // one: the cheap test first, since every line of a file is asked.
+    const auto count = [](std::string_view s) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < s.size(); i += gbk::isLead(static_cast<unsigned char>(s[i])) ? 2 : 1)
+            n += static_cast<unsigned char>(s[i]) > 0x20 && s.compare(i, 2, "\xA1\xA1") != 0;
+        return n;
+    };
+    const std::size_t a = count(name), b = count(wanted);
+    if (a > b + 1 || b > a + 1) return false;
+    const std::string x = normalized(name), y = normalized(wanted);
+    return x == y || oneEditApart(name, wanted) || oneEditApart(x, y);
 }
 
 std::pair<std::string, const WrongForm*> keyBeforeSeparator(std::string_view line) {

@@ -180,6 +180,7 @@ public:
             return std::move(report_);
         }
         fileNotes();
+        mixedEncodings();
         const auto& keys = configKeys();
         for (int i = 0; i < kConfigKeyCount; ++i) {
             if (i == 0 || std::strcmp(keys[i].section, keys[i - 1].section) != 0) checkSection(i);
@@ -219,6 +220,43 @@ private:
         if (incomplete_) add(false, 0, {}, kTooBig);
     }
 
+    // A file that is UTF-8 but for some lines is read as GBK: the sections
+    // written in UTF-8 are not found. One problem, on the first line that is
+    // not UTF-8, for every lookup whose section only the file as UTF-8 has.
+    void mixedEncodings() {
+        if (scan_.asUtf8.empty()) return;
+        for (int i = 0; i < kConfigKeyCount; ++i) {
+            const ConfigKey& k = configKeys()[i];
+            const Located read = locate(scan_, k);
+            if (!read.section && firstSection(scan_.asUtf8.front(), k.section)) mixed_.set(i);
+        }
+        if (mixed_.none()) return;
+        const int line = scan_.firstNonUtf8Line;
+        add(true, line, mixed_, kMixedBefore + onLine(line) + kMixedMiddle + onLine(line) + kMixedAfter);
+    }
+
+    // A line that starts with a byte-order mark, or a line in UTF-8 in a
+    // file read as GBK, that holds the section or key `name`: the sentence
+    // that says so joins `text`, and its line is returned; else 0.
+    int hiddenLine(const std::string& name, bool section, std::string& text) const {
+        for (const ProfileScan::MarkedLine& marked : scan_.markedLines) {
+            if (marked.section != section || marked.name != name) continue;
+            text += onLine(marked.line) + kMarkBefore + (section ? bracketed(name.c_str()) : name) + kMarkAfter;
+            return marked.line;
+        }
+        for (const ProfileReading& reading : scan_.asUtf8) {
+            for (std::size_t i = 1; i < reading.sections.size(); ++i) {
+                const ScannedSection& s = reading.sections[i];
+                const ScannedKey* key = section ? nullptr : firstKey(s, name.c_str());
+                const int line = section ? (s.name == name ? s.line : 0) : (key ? key->line : 0);
+                if (line == 0) continue;
+                text += onLine(line) + kUtf8LineAfter;
+                return line;
+            }
+        }
+        return 0;
+    }
+
     // At a section's first key: the whole section missing is one problem. In
     // a file too big to scan whole, a section not seen may lie past the part
     // scanned, where the reader finds it: nothing is said of it.
@@ -230,7 +268,8 @@ private:
         if (!missingSection_ || incomplete_) return;
         std::bitset<kConfigKeyCount> keys;
         for (int i = first; i < kConfigKeyCount && std::strcmp(configKeys()[i].section, k.section) == 0; ++i)
-            keys.set(i);
+            keys.set(i, !mixed_[i]);
+        if (keys.none()) return;  // the mixed encodings are why
         std::string text = kNoSectionBefore + bracketed(k.section) + (k.isBase ? kNoSectionBases : kNoSectionRates);
         // The line that most likely meant it, where there is one.
         int line = 0;
@@ -242,6 +281,8 @@ private:
         } else if (const auto [wide, form] = wideSectionLine(k.section); wide) {
             text += wideSentence(*wide, *form);
             line = wide->line;
+        } else if (const int hidden = hiddenLine(k.section, true, text)) {
+            line = hidden;
         } else if (const ScannedKey* joined = lineHolding(section)) {
             text += joinedSentence(joined->line, section);
             line = joined->line;
@@ -303,7 +344,7 @@ private:
             return;
         }
         if (!at.key) {
-            missingKey(i, at);
+            if (!mixed_[i]) missingKey(i, at);
             return;
         }
         report_.texts[i] = at.key->value;
@@ -375,6 +416,10 @@ private:
                     bracketed(k.section) + kSecondSectionAfter + kMoveToLine + onLine(at.section->line) + kOwn +
                     bracketed(k.section) + kIn + kFullStop;
             cause = key;
+        } else if (const int hidden = hiddenLine(k.key, false, text)) {
+            hintLines_.push_back(hidden);
+            add(true, hidden, std::bitset<kConfigKeyCount>().set(i), text);
+            return;
         } else {
             text += kAddLine + std::string(k.key) + kAddKeyAfter;
         }
@@ -451,6 +496,12 @@ private:
     // "［二档基数］" belong to the section that it means, not to the one
     // that the reader puts them in.
     void repeatsAndStrays() {
+        for (const ProfileScan::MarkedLine& marked : scan_.markedLines) {
+            if (std::find(hintLines_.begin(), hintLines_.end(), marked.line) == hintLines_.end())
+                add(false, marked.line, {},
+                    onLine(marked.line) + kMarkBefore +
+                        (marked.section ? bracketed(marked.name.c_str()) : marked.name) + kMarkAfter);
+        }
         for (const ProfileReading& reading : scan_.readings) {
             for (const ScannedKey* key : keysAsMeant(reading.sections.front())) {
                 if (isKnownKey(key->name) && !isHint(*key))
@@ -526,9 +577,66 @@ private:
     bool incomplete_ = false;
     bool missingSection_ = false;
     std::vector<const ScannedKey*> hints_;
-    std::vector<int> hintLines_;  // the lines that problems name as their likely cause
+    std::vector<int> hintLines_;          // the lines that problems name as their likely cause
+    std::bitset<kConfigKeyCount> mixed_;  // lookups that only a reading as UTF-8 gives
 };
 
 }  // namespace
 
 ConfigReport analyseConfig(const ProfileScan& scan) { return Analysis(scan).run(); }
+
+namespace {
+
+bool likeConfigSection(std::string_view name) {
+    for (const Tier& tier : kTiers)
+        if (looksLike(name, tier.baseSection) || looksLike(name, tier.rateSection)) return true;
+    return false;
+}
+
+// A name or value that holds one of Tarvesk's names, or looks like one.
+bool mentionsConfigName(const ScannedKey& key) {
+    const auto holds = [&key](const char* name) {
+        return findText(key.name, name) != std::string::npos || findText(key.value, name) != std::string::npos;
+    };
+    for (const Tier& tier : kTiers)
+        if (holds(tier.baseSection) || holds(tier.rateSection)) return true;
+    const std::string beforeSeparator = keyBeforeSeparator(key.name).first;
+    for (const TierKey& k : kTierKeys)
+        if (holds(k.key) || looksLike(key.name, k.key) || looksLike(beforeSeparator, k.key)) return true;
+    return likeConfigSection(sectionInWideBrackets(key.name).first);
+}
+
+// Whether a text holds a character of one of Tarvesk's names. A name that
+// looks like one of them shares all of its characters but one, so a text
+// without any of them is none of them: most lines are passed at this test.
+bool holdsNameCharacter(const std::string& s) {
+    static const std::vector<bool> inNames = [] {
+        std::vector<bool> set(1 << 16);
+        const auto mark = [&set](const char* name) {
+            for (std::size_t i = 0; name[i] && name[i + 1]; i += 2)
+                set[static_cast<unsigned char>(name[i]) << 8 | static_cast<unsigned char>(name[i + 1])] = true;
+        };
+        for (const Tier& tier : kTiers) mark(tier.baseSection), mark(tier.rateSection);
+        for (const TierKey& k : kTierKeys) {
+            const char* dot = std::strchr(k.key, '.');
+            mark(std::string(k.key, dot ? dot : k.key + std::strlen(k.key)).c_str());
+            if (dot) mark(dot + 1);
+        }
+        return set;
+    }();
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) continue;
+        if (inNames[b << 8 | static_cast<unsigned char>(s[i + 1])]) return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool analysisKeeps(const std::string& section, const ScannedKey* key) {
+    if (!key) return isConfigSection(section) || likeConfigSection(section);
+    if (isConfigSection(section) && !isComment(key->name)) return true;
+    return (holdsNameCharacter(key->name) || holdsNameCharacter(key->value)) && mentionsConfigName(*key);
+}

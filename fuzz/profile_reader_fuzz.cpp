@@ -98,8 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The scan behind the notes and marks goes through the reader's own
     // parser: what it finds for each of the 26 lookups is what the program's
     // lookup gives, but where a scan cut short by a huge file did not reach.
-    // Then the whole analysis and the notes run on it.
-    const ConfigReport report = analyseConfig(scanProfileFile(path.c_str()));
+    // The scan that keeps only the lines that the analysis looks at gives the
+    // report of the scan of every line. Then the whole analysis and the notes
+    // run on it.
+    const ConfigReport report = analyseConfig(scanProfileFile(path.c_str(), analysisKeeps));
+    const ConfigReport everyLine = analyseConfig(scanProfileFile(path.c_str()));
+    check(report.findings.size() == everyLine.findings.size());
+    for (size_t i = 0; i < report.findings.size() && i < everyLine.findings.size(); ++i) {
+        const Finding &a = report.findings[i], &b = everyLine.findings[i];
+        check(a.problem == b.problem && a.line == b.line && a.keys == b.keys && a.text == b.text);
+    }
     for (size_t i = 0; i < configKeys().size(); ++i) {
         const ConfigKey& k = configKeys()[i];
         readChecked(k.section, k.key, path.c_str());

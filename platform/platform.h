@@ -61,11 +61,12 @@ std::string readProfileWin32(const char* section, const char* key, const char* p
 #endif
 
 // The reader's scan of a whole file (ProfileScan, seam/profile_seam.h): every
-// section and key line, parsed by the one scanner that every lookup also goes
-// through, so a scan and a lookup can never disagree. A file that cannot be
-// read gives readable == false; `path` is UTF-8 on Windows.
-ProfileScan scanProfileBytes(const std::string& bytes);
-ProfileScan scanProfileFile(const char* path);
+// section and key line that `keep` accepts (all of them without it), parsed
+// by the one scanner that every lookup also goes through, so a scan and a
+// lookup can never disagree. A file that cannot be read gives readable ==
+// false; `path` is UTF-8 on Windows.
+ProfileScan scanProfileBytes(const std::string& bytes, ScanFilter keep = nullptr);
+ProfileScan scanProfileFile(const char* path, ScanFilter keep = nullptr);
 
 // How a configuration file was saved (ProfileEncoding, seam/profile_seam.h).
 //   "\xEF\xBB\xBF[s]" -> utf8WithMark    "[\xE4\xB8\x80]" (一 in UTF-8) -> utf8

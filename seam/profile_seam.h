@@ -49,8 +49,16 @@ struct ScannedSection {
 };
 struct ProfileReading {
     std::vector<ScannedSection> sections;
-    bool complete = true;  // false: a huge file, whose scan stopped keeping lines
+    bool complete = true;  // false: memory ran out before the scan reached the file's end
 };
+
+// Which lines a scan keeps: a section line (key == nullptr) or a key line of
+// `section`. A scan given a filter keeps the lines that it accepts, and of
+// the other sections only as much as places the kept keys in them (a run of
+// sections without a kept key is kept as its last section), so a file of
+// any length takes the memory of the lines that matter. Without a filter,
+// every line is kept.
+using ScanFilter = bool (*)(const std::string& section, const ScannedKey* key);
 struct ProfileScan {
     bool readable = false;  // false: the file could not be opened or read
     ProfileEncoding encoding = ProfileEncoding::codePage936;
@@ -58,4 +66,22 @@ struct ProfileScan {
     // GBK first and as UTF-8 second. As the program's reader does, a lookup
     // takes its value from the first reading that gives a non-empty one.
     std::vector<ProfileReading> readings;
+
+    // A file read as GBK that has Tarvesk's words in UTF-8 in it: two
+    // encodings mixed. No value is read from here; it tells the clerk why a
+    // value written in UTF-8 is not read. The file as UTF-8 would read it
+    // (a sequence that is not UTF-8 as "?"), and its first line that is not
+    // UTF-8. Empty and 0 for any other file.
+    std::vector<ProfileReading> asUtf8;
+    int firstNonUtf8Line = 0;
+
+    // A line that starts with a UTF-8 byte-order mark in the middle of the
+    // file (two files joined), which the reader takes for a key of another
+    // name: the section or key that the rest of the line holds, GBK.
+    struct MarkedLine {
+        int line = 0;
+        bool section = false;
+        std::string name;
+    };
+    std::vector<MarkedLine> markedLines;
 };

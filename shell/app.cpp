@@ -104,7 +104,7 @@ ConfigSource configSource() { return profileSource(configPath()); }
 // The table from what the load found, with each cell's note and mark from one
 // scan of the whole file, taken right after the load's 26 lookups.
 void fillGrid(GridSink& sink) {
-    fillContributionGrid(sink, process().config, analyseConfig(scanProfileFile(configPath().c_str())));
+    fillContributionGrid(sink, process().config, analyseConfig(scanProfileFile(configPath().c_str(), analysisKeeps)));
 }
 
 // ---- The handlers that the main window calls -----------------------------------

@@ -590,14 +590,19 @@ std::vector<int> linesNamed(const std::string& text) {
 
 // The findings of a file. Each that names lines in its sentence carries one
 // of them as its line, the one that an editor jumps to.
+// The scan that the program makes, which keeps only the lines that the
+// analysis looks at, gives the findings of a scan of every line.
 std::vector<Said> findingsOf(const std::string& gbkFile) {
-    std::vector<Said> out;
-    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile)).findings) {
+    std::vector<Said> out, everyLine;
+    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile, analysisKeeps)).findings) {
         out.push_back({f.problem, f.line, gbkToUtf8(f.text)});
         const std::vector<int> named = linesNamed(out.back().text);
         EXPECT_TRUE(named.empty() || std::find(named.begin(), named.end(), f.line) != named.end())
             << "a finding on another line than it names: " << out.back();
     }
+    for (const Finding& f : analyseConfig(scanProfileBytes(gbkFile)).findings)
+        everyLine.push_back({f.problem, f.line, gbkToUtf8(f.text)});
+    EXPECT_EQ(out, everyLine) << "the scan of the lines that the analysis keeps";
     return out;
 }
 
@@ -951,6 +956,51 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。它写在了第 31 行的 [备注] 里，请移到 [一档基数] "
            "里。"}},
          "请加上一行"},
+        // Two encodings in one file, and a byte-order mark where two files meet.
+        {"a UTF-8 file with one line in GBK",
+         [] {
+             std::string f = kCorrectFile;
+             return f.replace(f.find("生育.单位=0.008"), std::strlen("生育.单位=0.008"), utf8ToGbk("生育.单位=0.008"));
+         }(),
+         {{true, 12,
+           "这个文件混用了两种编码：第 12 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 "
+           "保存。"}},
+         "请加上一行"},
+        {"a GBK file with one line in UTF-8",
+         [] {
+             std::string f = utf8ToGbk(kCorrectFile);
+             return f.replace(f.find(utf8ToGbk("医保基数=6821")), utf8ToGbk("医保基数=6821").size(), "医保基数=6821");
+         }(),
+         {{true, 3,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行是用 UTF-8 "
+           "写的，文件别的行不是，所以读不出"
+           "这一行：请在记事本里重新输入这一行，再保存。"}},
+         "请加上一行"},
+        {"a byte-order mark before a section in a UTF-8 file",
+         [] {
+             std::string f = kCorrectFile;
+             return f.insert(f.find("[二档基数]"), "\xEF\xBB\xBF");
+         }(),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的开头有一个看不见的字节顺序标记"
+           "（两个文件接在一起时留下的），它挡住了 [二档基数]：请删掉这一行，再重新输入。"}},
+         "请加上一行"},
+        {"a byte-order mark before a key in a GBK file",
+         [] {
+             std::string f = utf8ToGbk(kCorrectFile);
+             return f.insert(f.find(utf8ToGbk("医保基数")), "\xEF\xBB\xBF");
+         }(),
+         {{true, 3,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的开头有一个看不见的字节顺序标记"
+           "（两个文件接在一起时留下的），它挡住了 医保基数：请删掉这一行，再重新输入。"}},
+         "请加上一行"},
+        {"a byte-order mark before a line that Tarvesk does not need",
+         utf8ToGbk(kCorrectFile) + "\xEF\xBB\xBF; end\n",
+         {{false, 31,
+           "第 31 行的开头有一个看不见的字节顺序标记（两个文件接在一起时留下的），它挡住了 ; end：请删掉这一行，"
+           "再重新输入。"}},
+         "请加上一行"},
         {"lenticular brackets on the first line",
          edited("[一档基数]", "【一档基数】"),
          {{true, 1,
@@ -1009,27 +1059,31 @@ TEST(FileFindings, AnUnreadableFileIsOneProblemForEveryFigure) {
     EXPECT_TRUE(report.findings[0].keys.all());
 }
 
-// The reader finds its values anywhere in a file of any length; a scan that
-// keeps the first 65,536 lines of a huge one must not call the rest missing,
-// nor quote a text that it has not seen.
-TEST(FileFindings, AHugeFileWhoseSectionsComeLastHasNoProblem) {
-    std::string file;
-    for (int i = 0; i < 70000; ++i) file += "; x\n";
-    file += utf8ToGbk(kCorrectFile);
-    const ConfigReport report = analyseConfig(scanProfileBytes(file));
-    std::vector<Said> found;
-    for (const Finding& f : report.findings) found.push_back({f.problem, f.line, gbkToUtf8(f.text)});
-    EXPECT_EQ(found, (std::vector<Said>{{false, 0, "文件太大，只检查了它的前 65536 行。"}}));
+// The analysis sees every line that the reader reads: a misread after 70,000
+// comment lines is marked on its line like one on line 2, and the scan that
+// the analysis asks for keeps none of the comment lines.
+TEST(FileFindings, AMisreadAfterSeventyThousandCommentLinesIsMarkedOnItsLine) {
+    std::string comments;
+    for (int i = 0; i < 70000; ++i) comments += i % 2 ? "; x\n" : "; 说明：按月\n";
+    std::string text = kCorrectFile;
+    text.replace(text.find("养老基数=6821"), std::strlen("养老基数=6821"), "养老基数=8,000");
+    text.replace(text.find("养老.单位=0.16"), std::strlen("养老.单位=0.16"), "养老.单位=16");
+    const std::string file = utf8ToGbk(comments + text);
 
-    ContributionConfig config;
-    config.tier1.pensionBase = "6821";
-    config.tier1.pensionEmployerRate = 0.16;
-    const ContributionTable table = buildContributionTable(config, report);
-    EXPECT_EQ(gbkToUtf8(table.notes[2][1]),
-              "养老保险 单位交 一档\n[一档基数] 养老基数 \"6821\" × [一档费率] 养老.单位 0.16 = 1091.36\n"
-              "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。");
-    EXPECT_EQ(gbkToUtf8(table.notes[2][0]),
-              "养老保险 基数 一档\n[一档基数] 养老基数：在文件没有检查的部分里\n文件太大，只检查了它的前 65536 行。");
+    const ProfileScan scan = scanProfileBytes(file, analysisKeeps);
+    std::size_t kept = 0;
+    for (const ProfileReading& reading : scan.readings)
+        for (const ScannedSection& s : reading.sections) kept += 1 + s.keys.size();
+    EXPECT_LE(kept, 31u) << "the scan keeps comment lines";
+
+    std::vector<Said> problems;
+    for (const Said& s : findingsOf(file))
+        if (s.problem) problems.push_back(s);
+    EXPECT_EQ(problems,
+              (std::vector<Said>{
+                  {true, 70002, "[一档基数] 养老基数 的值 \"8,000\" 读作 8：数里不要用千位分隔符。请写 8000。"},
+                  {true, 70008, "[一档费率] 养老.单位 的值 \"16\" 大于 1，像是百分数：费率要写成小数，请写 0.16。"},
+              }));
 }
 
 TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {

@@ -120,7 +120,7 @@ class Check(unittest.TestCase):
              [f"Tarvesk.ini:{line_of('养老基数=6821')}: [一档基数] 养老基数 的值 \"😀6821\"（含 GBK 里没有的字符，"
               "读作 \"??6821\"） 不是数"], []),
             ("wrong insurance word", text.replace("医保基数=6821", "医疗基数=6821").encode("gbk"), 1,
-             [f"Tarvesk.ini:{line_of('[一档基数]')}: [一档基数] 里没有 医保基数",
+             [f"Tarvesk.ini:{line_of('医保基数')}: [一档基数] 里没有 医保基数",
               f"第 {line_of('医保基数')} 行的 医疗基数 是不是 医保基数？"], ["提示"]),
             # Each misspelling is offered for the one key that it is one character from.
             ("only misspelt keys", only_section.encode("gbk"), 1,
@@ -142,7 +142,7 @@ class Check(unittest.TestCase):
              .encode("gbk"), 0, [f"提示：第 {line_of('[一档基数]') + 1} 行的 养老.单位 不是 Tarvesk 读取的项"], []),
             ("a base written in the rate section instead",
              text.replace("养老基数=6821", "", 1).replace("[一档费率]", "[一档费率]\r\n养老基数=6821", 1).encode("gbk"), 1,
-             [f"它写在了第 {line_of('[一档费率]') + 1} 行的 [一档费率] 里，请移到 [一档基数]。"], ["不是 Tarvesk 读取的项"]),
+             [f"它写在了第 {line_of('[一档费率]') + 1} 行的 [一档费率] 里，请移到 [一档基数] 里。"], ["不是 Tarvesk 读取的项"]),
             ("a stray key", text.replace("[一档费率]", "[一档费率]\r\n生育.个人=0.01", 1).encode("gbk"), 0,
              ["提示：第", "生育.个人 不是 Tarvesk 读取的项"], []),
             # What the program reads is no problem: the scan is the reader's own.
@@ -225,8 +225,8 @@ class Check(unittest.TestCase):
              []),
             ("a key only in a repeat of its section",
              text.replace("医保基数=6821\r\n", "", 1) + "[一档基数]\r\n医保基数=6821\r\n", 1,
-             [f"Tarvesk.ini:{first_bases}: [一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 {after - 1} 行又有一个 "
-              f"[一档基数]，它写在那里，但只读第一个：请把它移到第 {first_bases} 行的 [一档基数] 里。",
+             [f"Tarvesk.ini:{after}: [一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。它写在了第 {after} 行，"
+              f"第 {after - 1} 行又有一个 [一档基数]，它写在那里，但只读第一个：请把它移到第 {first_bases} 行的 [一档基数] 里。",
               f"Tarvesk.ini:{after - 1}: 提示：第 {after - 1} 行的 [一档基数] 是重复的小节"], ["请加上一行"]),
             ("a key above the first section", "养老基数=7000\r\n" + text, 0,
              ["Tarvesk.ini:1: 提示：第 1 行的 养老基数 写在了第一个小节之前，Tarvesk 不读它。"], []),
@@ -239,10 +239,11 @@ class Check(unittest.TestCase):
             ("lenticular brackets", text.replace("[一档基数]", "【一档基数】", 1), 1,
              [f"Tarvesk.ini:{line_of('[一档基数]')}: 文件里没有小节 [一档基数]", "用了全角的 \"【\" 和 \"】\""],
              ["不是 Tarvesk 读取的项", "请加上一行"]),
-            # The analysis stops keeping lines where the reader does not: it says
-            # nothing of what lies past that point.
-            ("70,000 comment lines before the sections", "; 注释\r\n" * 70000 + text, 0,
-             ["提示：文件太大", "没有发现问题"], ["文件里没有小节"]),
+            # The analysis sees every line that the reader reads.
+            ("70,000 comment lines before the sections, then a base of 8,000",
+             "; 注释\r\n" * 70000 + text.replace("养老基数=6821", "养老基数=8,000", 1), 1,
+             [f"Tarvesk.ini:{70000 + base}: [一档基数] 养老基数 的值 \"8,000\" 读作 8：数里不要用千位分隔符。请写 8000。"],
+             ["文件太大", "没有发现问题", "文件里没有小节"]),
         ]
         for what, content, code, words, absent in cases:
             with self.subTest(what):

@@ -172,7 +172,7 @@ int run(int argc, char** argv) {
     const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.json && (options.check || options.notes)) return usageError("--json prints the table only", "");
-    const ConfigReport report = analyseConfig(scanProfileBytes(bytes));
+    const ConfigReport report = analyseConfig(scanProfileBytes(bytes, analysisKeeps));
     const auto text = [&options](const std::string& gbk) { return shown(options, gbk); };
 
     if (options.check) {
