@@ -901,6 +901,22 @@ class Notes(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_a_base_with_a_multiplier_word_is_marked_on_its_line(self):
+        text = EXAMPLE.read_bytes().decode("gbk")
+        base = text.splitlines().index("养老基数=6821") + 1
+        t = self.run_tarvesk(text.replace("养老基数=6821", "养老基数=1.17615万", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)
+        # The table shows what the rules compute: the base as written, read as 1.17615.
+        self.assertEqual((t.cell(2, 0), t.cell(2, 1)), ("1.17615万", "0.19"))
+        self.assertEqual(self.marks(t), [(2, 0), (2, 1), (2, 2), (2, 20), (2, 21), (2, 22)])
+        t.probe("hover", 2, 0)
+        note = ('[一档基数] 养老基数 的值 "1.17615万" 读作 1.17615：数里不要写 "万"，要写出整个数。请写 11761.5。\n'
+                f"[一档基数] 养老基数，文件第 {base} 行")
+        self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_note_quotes_a_character_that_gbk_lacks_as_the_file_writes_it(self):
         text = EXAMPLE.read_bytes().decode("gbk").replace("养老.单位=0.16", "养老.单位=²0.16", 1)
         t = self.run_tarvesk(text.encode("utf-8")).start()
