@@ -78,17 +78,18 @@ const std::array<ConfigKey, kConfigKeyCount>& configKeys();
 // Something worth telling the user about the file. A problem is a figure that
 // rests on a mistake: a missing section or key, an empty value, a value that
 // is not a number, a rate above 1 (a percentage), a negative or non-finite
-// value, an unreadable file; a value that plainly means another number than
-// it is read as (a thousands separator "8,000" read as 8, a decimal comma
-// "11761,50", the point typed as "。" or "，", a percent sign on a rate
-// "0.5%"); a key given twice in its section, or again in a repeat of the
-// section, with another value (only the first counts). The cells that it
-// feeds carry a mark. A note is legal and changes no figure: text after a
-// number that cannot be part of it ("8000元", a comment), a file saved as
+// value, an unreadable file, a file that mixes UTF-8 and GBK; a value read as
+// another number than the one meant (calc/value_reading.h: "8,000" read as 8,
+// "6 821", "1.17615万", "8‰" on a rate, "68O1", "0.16 0.08"); a key given
+// twice in its section, or again in a repeat of the section, with another
+// value (only the first counts). The cells that it feeds carry a mark. A
+// note is legal and changes no figure: text after a number that cannot
+// change it ("8000元", a comment, a remark in brackets), a file saved as
 // UTF-8 or UTF-16, a section or key repeated with the same value, a key that
 // Tarvesk does not read, a key above the first section, a line whose
-// full-width "＝", "［］" or "【】" hides a key or section that is there anyway.
-// Where such a line is the missing key or section, the problem names it.
+// full-width "＝", "［］" or "【】" hides a key or section that is there
+// anyway. A missing key or section names the line that most likely meant it
+// (calc/names.h), as its line, and no note calls that line harmless.
 struct Finding {
     bool problem = false;
     int line = 0;                       // the file's line that it concerns; 0 for none
