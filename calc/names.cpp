@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "numtext/numtext.h"
 #include "seam/gbk_bytes.h"
 
 namespace calc_names {
@@ -38,8 +39,7 @@ std::string normalized(std::string_view name) {
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) <= 0x20) continue;
         if (c == "\xA1\xA1") continue;  // the ideographic space
         std::string ch(c);
-        if (c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xA3 && static_cast<unsigned char>(c[1]) >= 0xA1)
-            ch = std::string(1, static_cast<char>(static_cast<unsigned char>(c[1]) - 0x80));  // full-width ASCII
+        if (const NumberChar twin = numberCharAt(c, 0); c.size() == 2 && twin.ascii) ch = std::string(1, twin.ascii);
         if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
         for (const Spelling& s : kSpellings)
             if (ch == s.written) ch = s.meant;

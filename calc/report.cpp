@@ -108,15 +108,12 @@ bool isComment(const std::string& name) { return !name.empty() && (name[0] == ';
 // What a missing or unusable value gives.
 const char* consequence(const ConfigKey& k) { return k.isBase ? kBaseCounts : kRateCounts; }
 
+// Blanks and control bytes only, the ideographic space among them.
 bool isBlankAfterNumber(std::string_view rest) {
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(rest[i]);
-        if (b <= 0x20) continue;
-        if (b == 0xA1 && i + 1 < rest.size() && static_cast<unsigned char>(rest[i + 1]) == 0xA1) {
-            ++i;  // the ideographic space
-            continue;
-        }
-        return false;
+    for (std::size_t i = 0; i < rest.size();) {
+        const NumberChar c = numberCharAt(rest, i);
+        if (c.ascii == 0 || static_cast<unsigned char>(c.ascii) > 0x20) return false;
+        i += c.size;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "calc/decimal.h"
 #include "calc/tables.h"
 #include "calc/words.h"
 #include "numtext/extended.h"
@@ -188,6 +189,7 @@ std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) 
 
 using namespace calc_tables;
 using namespace calc_words;
+using namespace calc_decimal;
 
 // The keys that a tier cell's figure rests on: a base its own; an amount its
 // base and rate; a sum those of every amount that it adds.
@@ -211,85 +213,6 @@ std::string keyName(int index) {
     return std::string("[") + k.section + "] " + k.key;
 }
 
-// An exact decimal: digits (no leading zeros) x 10^-scale.
-struct DecimalNumber {
-    bool negative = false;
-    std::string digits;
-    int scale = 0;
-};
-
-// The number at the start of a value as it is written, exactly: full-width
-// forms as their ASCII twins, blanks skipped; nothing for a text that holds
-// more digits than a note could show.
-//   "6821" -> 6821    "\xA3\xB0\xA3\xAE\xA3\xB1\xA3\xB6" (full-width 0.16) -> 0.16    "2.5e-007" -> 2.5e-7
-std::optional<DecimalNumber> decimalOf(std::string_view text) {
-    const NumberPrefix prefix = parseNumberPrefix(text);
-    std::string ascii;
-    for (std::size_t i = 0; i < prefix.length; ++i) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x80 && i + 1 < prefix.length) {
-            const unsigned char t = static_cast<unsigned char>(text[++i]);
-            if (b == 0xA3) ascii += static_cast<char>(t - 0x80);  // else the ideographic space, a blank
-        } else if (b > 0x20) {
-            ascii += static_cast<char>(b);
-        }
-    }
-    DecimalNumber d;
-    std::size_t i = 0;
-    if (i < ascii.size() && (ascii[i] == '-' || ascii[i] == '+')) d.negative = ascii[i++] == '-';
-    bool point = false;
-    for (; i < ascii.size() && (std::isdigit(static_cast<unsigned char>(ascii[i])) || ascii[i] == '.'); ++i) {
-        if (ascii[i] == '.') {
-            point = true;
-        } else {
-            d.digits += ascii[i];
-            if (point) ++d.scale;
-        }
-    }
-    if (i < ascii.size()) {  // the exponent: e, E, d or D, a sign, digits
-        const bool minus = ascii[++i] == '-';
-        long exponent = 0;
-        for (i += ascii[i] == '-' || ascii[i] == '+'; i < ascii.size(); ++i)
-            exponent = std::min(exponent * 10 + (ascii[i] - '0'), 100000L);
-        d.scale += static_cast<int>(minus ? exponent : -exponent);
-    }
-    d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
-    while (d.scale > 0 && !d.digits.empty() && d.digits.back() == '0') d.digits.pop_back(), --d.scale;
-    if (d.digits.size() > 40) return std::nullopt;
-    return d;
-}
-
-DecimalNumber product(const DecimalNumber& a, const DecimalNumber& b) {
-    DecimalNumber p;
-    p.negative = a.negative != b.negative;
-    p.scale = a.scale + b.scale;
-    std::vector<int> sum(a.digits.size() + b.digits.size(), 0);
-    for (std::size_t i = a.digits.size(); i-- > 0;)
-        for (std::size_t j = b.digits.size(); j-- > 0;) sum[i + j + 1] += (a.digits[i] - '0') * (b.digits[j] - '0');
-    for (std::size_t k = sum.size(); k-- > 1;) {
-        sum[k - 1] += sum[k] / 10;
-        sum[k] %= 10;
-    }
-    for (int digit : sum) p.digits += static_cast<char>('0' + digit);
-    p.digits.erase(0, std::min(p.digits.find_first_not_of('0'), p.digits.size()));
-    return p;
-}
-
-// Plain notation, trailing zeros of the fraction dropped; "" when that would
-// take more than 40 digits.
-std::string plainText(const DecimalNumber& d) {
-    if (d.digits.empty()) return "0";
-    std::string digits = d.digits;
-    int scale = d.scale;
-    while (scale > 0 && digits.back() == '0') digits.pop_back(), --scale;
-    if (scale < 0) digits.append(static_cast<std::size_t>(-scale), '0'), scale = 0;
-    if (digits.size() > 40 || scale > 40) return {};
-    if (static_cast<int>(digits.size()) <= scale)
-        digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
-    if (scale > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
-    return (d.negative ? "-" : "") + digits;
-}
-
 // How base x rate became the amount: the product of the numbers as written,
 // in exact decimal arithmetic, with as many digits as it takes to see which
 // way it rounds, and where the binary product that the program rounds sits
@@ -300,7 +223,7 @@ std::string roundingLine(const std::string& baseText, const std::string& rateTex
     const std::string rounded = numberToText(amount);
     if (rounded.find('e') != std::string::npos) return {};
     const double binary = ext::mul(base, rate);
-    const std::optional<DecimalNumber> a = decimalOf(baseText), b = decimalOf(rateText);
+    const std::optional<Decimal> a = decimalOf(baseText), b = decimalOf(rateText);
     const std::string written = std::isfinite(binary) && a && b ? plainText(product(*a, *b)) : "";
     if (written.empty()) return kProduct + shortestText(binary) + kRoundsTo + rounded + kFullStop;
 

@@ -42,8 +42,8 @@ struct Ch {
     int power;   // multiplier and per-mille signs: the power of ten
 };
 
-// GBK characters with a part to play in a number. The A3 block (full-width
-// ASCII) reads as its ASCII twin, as the reader takes it.
+// GBK characters with a part to play in a number, beside the full-width forms
+// that read as their ASCII twins (numberCharAt).
 struct GbkRole {
     const char* bytes;
     Kind kind;
@@ -51,7 +51,6 @@ struct GbkRole {
     int power;
 };
 constexpr GbkRole kGbkRoles[] = {
-    {"\xA1\xA1", Kind::blank, ' ', 0},      // the ideographic space
     {"\xA1\xA3", Kind::pointLike, 0, 0},    // 。
     {"\xA1\xA4", Kind::pointLike, 0, 0},    // ·
     {"\xA1\xA2", Kind::listComma, 0, 0},    // 、
@@ -71,7 +70,6 @@ constexpr GbkRole kGbkRoles[] = {
     {"\xA1\xBE", Kind::open, 0, 0},         // 【
     {"\xA1\xB2", Kind::open, 0, 0},         // 〔
     {"\xA1\xB6", Kind::open, 0, 0},         // 《
-    {"\xA1\xAB", Kind::joiner, 0, 0},       // ～
     {"\xA1\xAA", Kind::joiner, 0, 0},       // —
     {"\xA1\xC1", Kind::joiner, 0, 0},       // ×
     {"\xA1\xC2", Kind::joiner, 0, 0},       // ÷
@@ -143,7 +141,6 @@ bool isSpace(char32_t c) {
 std::vector<Ch> characters(std::string_view s) {
     std::vector<Ch> out;
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
         if (note::isEscapeAt(s, i)) {
             const note::Escape e = note::escapeAt(s, i);
             Ch ch = e.printed < 0x80 && e.printed != '?' ? asciiCh(i, note::kEscapeSize, static_cast<char>(e.printed))
@@ -152,18 +149,13 @@ std::vector<Ch> characters(std::string_view s) {
             if (e.code == 0x2031) ch = {i, note::kEscapeSize, Kind::perTenThousand, 0, -4};  // ‱
             out.push_back(ch);
             i += note::kEscapeSize;
-        } else if (b < 0x80 || !gbk::isLead(b) || i + 1 >= s.size()) {
-            out.push_back(asciiCh(i, 1, b < 0x80 ? static_cast<char>(b) : '\0'));
-            if (b >= 0x80) out.back().kind = Kind::other;
-            i += 1;
         } else {
-            const unsigned char t = static_cast<unsigned char>(s[i + 1]);
-            Ch ch{i, 2, Kind::other, 0, 0};
-            if (b == 0xA3 && t >= 0xA1 && t <= 0xFE) ch = asciiCh(i, 2, static_cast<char>(t - 0x80));
+            const NumberChar c = numberCharAt(s, i);
+            Ch ch = c.ascii ? asciiCh(i, c.size, c.ascii) : Ch{i, c.size, Kind::other, 0, 0};
             for (const GbkRole& r : kGbkRoles)
-                if (s.compare(i, 2, r.bytes) == 0) ch = {i, 2, r.kind, r.ascii, r.power};
+                if (c.size == 2 && s.compare(i, 2, r.bytes) == 0) ch = {i, 2, r.kind, r.ascii, r.power};
             out.push_back(ch);
-            i += 2;
+            i += c.size;
         }
     }
     return out;

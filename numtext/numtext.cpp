@@ -43,6 +43,8 @@ public:
         if (at_ + 1 == end_) return kEndOfNumber;  // a lone first byte is dropped and ends the text
         return fullWidthToAscii(at_[0], at_[1]);
     }
+    // The bytes of the character at hand: one, or a pair.
+    size_t size() const { return *at_ < 0x80 || at_ + 1 == end_ ? 1 : 2; }
     // Only called after peek() gave a character.
     void advance() { at_ += *at_ < 0x80 ? 1 : 2; }
     const char* position() const { return reinterpret_cast<const char*>(at_); }
@@ -429,6 +431,12 @@ std::string nonFiniteText(double value) {
 }
 
 }  // namespace
+
+NumberChar numberCharAt(std::string_view text, size_t at) {
+    const NormalisedText reader(text.substr(at));
+    const int c = reader.peek();
+    return {c == kEndOfNumber ? '\0' : static_cast<char>(c), reader.size()};
+}
 
 NumberPrefix parseNumberPrefix(std::string_view text) {
     NormalisedText reader(text);

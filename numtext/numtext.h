@@ -32,6 +32,20 @@
 double textToNumber(std::string_view text);
 double textToNumber(const char* text);
 
+// numberCharAt: the character at text[at] as textToNumber reads it, and the
+// bytes that it takes: an ASCII byte as itself; a full-width form as its
+// ASCII twin (A3A1..A3FE, and A1A1 the ideographic space as ' ', A1AB "～"
+// as '~', A1EE and A1EF as '*'); any other double-byte character, or a lead
+// byte at the very end, as 0, which ends a number. The one home of this rule:
+// whatever explains a number to the user reads its characters through it.
+//   ("6821", 0) -> {'6', 1}    ("\xA3\xB6", 0) (full-width 6) -> {'6', 2}
+//   ("\xA1\xA1", 0) -> {' ', 2}    ("\xD4\xAA", 0) (元) -> {0, 2}    ("\xD4", 0) -> {0, 1}
+struct NumberChar {
+    char ascii;
+    size_t size;
+};
+NumberChar numberCharAt(std::string_view text, size_t at);
+
 // parseNumberPrefix: textToNumber's value, and how many bytes of the text its
 // number takes, blanks and full-width forms included (0 when the text holds no
 // number). For tools that explain a value to the user.

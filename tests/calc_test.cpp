@@ -7,11 +7,13 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/decimal.h"
 #include "numtext/numtext.h"
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
@@ -441,6 +443,35 @@ std::string utf8ToGbk(const std::string& utf8) {
         i += c.size;
     }
     return gbkText;
+}
+
+// The exact decimals of the notes: a value's number digit for digit, as the
+// reader reads it, and products with every digit.
+TEST(Decimal, ReadsMultipliesAndWritesExactly) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* product;  // "" where a factor has too many digits for a note
+    };
+    const Case cases[] = {
+        {"6821", "0.16", "1091.36"},
+        {"11761.50", "0.09", "1058.535"},
+        {"-6821", "0.005", "-34.105"},
+        {"2.5e-007", "1", "0.00000025"},
+        {"25D-1", "2", "5"},
+        {"６８２１", "0.16", "1091.36"},  // full-width digits
+        {"　6821元", "0.08", "545.68"},   // a blank before, a unit after
+        {"abc", "0.16", "0"},
+        {"0.1", "0.1", "0.01"},
+        {"99999999999999999999", "99999999999999999999", "9999999999999999999800000000000000000001"},
+        {"12345678901234567890123456789012345678901", "1", ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<calc_decimal::Decimal> a = calc_decimal::decimalOf(utf8ToGbk(c.a)),
+                                                   b = calc_decimal::decimalOf(c.b);
+        const std::string got = a && b ? calc_decimal::plainText(calc_decimal::product(*a, *b)) : "";
+        EXPECT_EQ(got, c.product) << c.a << " x " << c.b;
+    }
 }
 
 // How an amount's note explains its rounding: the product of the numbers as

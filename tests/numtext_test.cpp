@@ -118,6 +118,31 @@ TEST(TextToNumber, EveryDoubleBytePair) {
     }
 }
 
+// How each character reads in a number: the rule that the notes and the
+// analysis share with textToNumber.
+TEST(NumberCharAt, ReadsACharacterAsTheNumberDoes) {
+    struct Case {
+        const char* text;
+        char ascii;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"6", '6', 1},
+        {" ", ' ', 1},
+        {"\xA3\xB6", '6', 2} /* ６ */,
+        {"\xA3\xAE", '.', 2} /* ． */,
+        {"\xA1\xA1", ' ', 2} /* ideographic space */,
+        {"\xA1\xAB", '~', 2} /* ～ */,
+        {"\xD4\xAA", 0, 2} /* 元 */,
+        {"\xD4", 0, 1} /* a lead byte at the end */,
+    };
+    for (const Case& c : cases) {
+        const NumberChar got = numberCharAt(c.text, 0);
+        EXPECT_EQ(got.ascii, c.ascii) << c.text;
+        EXPECT_EQ(got.size, c.size) << c.text;
+    }
+}
+
 struct LongTextCase {
     const char* what;
     std::string text;
