@@ -27,6 +27,10 @@ std::size_t findText(std::string_view s, std::string_view text);
 // Blanks, the ideographic space among them, trimmed from both ends.
 std::string_view trimmedName(std::string_view s);
 
+// The reader takes a comment line (";..." or "#...") for a key of that name,
+// which no lookup asks for.
+inline bool isComment(std::string_view name) { return !name.empty() && (name[0] == ';' || name[0] == '#'); }
+
 // Two different names one character apart: one added, dropped or changed
 // ("医疗基数" and "医保基数", "养老单位" and "养老.单位").
 bool oneEditApart(std::string_view a, std::string_view b);

@@ -37,12 +37,6 @@ std::string quoted(const ScannedKey& key) {
 // "[一档费率] 养老.单位"
 std::string where(const ConfigKey& k) { return bracketed(k.section) + " " + k.key; }
 
-bool isConfigSection(const std::string& name) {
-    for (const ConfigKey& k : configKeys())
-        if (name == k.section) return true;
-    return false;
-}
-
 bool isKeyOf(const std::string& section, const std::string& key) {
     for (const ConfigKey& k : configKeys())
         if (section == k.section && key == k.key) return true;
@@ -100,10 +94,6 @@ const char* siblingSection(const ConfigKey& k) {
     }
     return "";
 }
-
-// The reader takes a comment line (";..." or "#...") for a key of that name,
-// which no lookup asks for: harmless, and not worth a note.
-bool isComment(const std::string& name) { return !name.empty() && (name[0] == ';' || name[0] == '#'); }
 
 // What a missing or unusable value gives.
 const char* consequence(const ConfigKey& k) { return k.isBase ? kBaseCounts : kRateCounts; }
@@ -581,59 +571,3 @@ private:
 }  // namespace
 
 ConfigReport analyseConfig(const ProfileScan& scan) { return Analysis(scan).run(); }
-
-namespace {
-
-bool likeConfigSection(std::string_view name) {
-    for (const Tier& tier : kTiers)
-        if (looksLike(name, tier.baseSection) || looksLike(name, tier.rateSection)) return true;
-    return false;
-}
-
-// A name or value that holds one of Tarvesk's names, or looks like one.
-bool mentionsConfigName(const ScannedKey& key) {
-    const auto holds = [&key](const char* name) {
-        return findText(key.name, name) != std::string::npos || findText(key.value, name) != std::string::npos;
-    };
-    for (const Tier& tier : kTiers)
-        if (holds(tier.baseSection) || holds(tier.rateSection)) return true;
-    const std::string beforeSeparator = keyBeforeSeparator(key.name).first;
-    for (const TierKey& k : kTierKeys)
-        if (holds(k.key) || looksLike(key.name, k.key) || looksLike(beforeSeparator, k.key)) return true;
-    return likeConfigSection(sectionInWideBrackets(key.name).first);
-}
-
-// Whether a text holds a character of one of Tarvesk's names. A name that
-// looks like one of them shares all of its characters but one, so a text
-// without any of them is none of them: most lines are passed at this test.
-bool holdsNameCharacter(const std::string& s) {
-    static const std::vector<bool> inNames = [] {
-        std::vector<bool> set(1 << 16);
-        const auto mark = [&set](const char* name) {
-            for (std::size_t i = 0; name[i] && name[i + 1]; i += 2)
-                set[static_cast<unsigned char>(name[i]) << 8 | static_cast<unsigned char>(name[i + 1])] = true;
-        };
-        for (const Tier& tier : kTiers) mark(tier.baseSection), mark(tier.rateSection);
-        for (const TierKey& k : kTierKeys) {
-            const char* dot = std::strchr(k.key, '.');
-            mark(std::string(k.key, dot ? dot : k.key + std::strlen(k.key)).c_str());
-            if (dot) mark(dot + 1);
-        }
-        return set;
-    }();
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) continue;
-        if (inNames[b << 8 | static_cast<unsigned char>(s[i + 1])]) return true;
-        ++i;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool analysisKeeps(const std::string& section, const ScannedKey* key) {
-    if (!key) return isConfigSection(section) || likeConfigSection(section);
-    if (isConfigSection(section) && !isComment(key->name)) return true;
-    return (holdsNameCharacter(key->name) || holdsNameCharacter(key->value)) && mentionsConfigName(*key);
-}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "calc/calc.h"
 
@@ -59,6 +60,13 @@ inline constexpr int kTierCount = static_cast<int>(std::size(kTiers));
 
 static_assert(kTierCount * kKeysPerTier == kConfigKeyCount,
               "every tier looks up every key once: kConfigKeyCount must match");
+
+// One of the four sections that Tarvesk reads.
+inline bool isConfigSection(std::string_view name) {
+    for (const Tier& tier : kTiers)
+        if (name == tier.baseSection || name == tier.rateSection) return true;
+    return false;
+}
 
 // The index in configKeys() of a tier's base or rate field.
 constexpr int keyIndex(int tier, std::string TierSettings::*base) {

@@ -1,0 +1,68 @@
+// The filter of the file's scan: the lines that the analysis looks at.
+#include "calc/calc.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "calc/names.h"
+#include "calc/tables.h"
+
+using namespace calc_names;
+using namespace calc_tables;
+
+namespace {
+
+bool likeConfigSection(std::string_view name) {
+    for (const Tier& tier : kTiers)
+        if (looksLike(name, tier.baseSection) || looksLike(name, tier.rateSection)) return true;
+    return false;
+}
+
+// A name or value that holds one of Tarvesk's names, or looks like one.
+bool mentionsConfigName(const ScannedKey& key) {
+    const auto holds = [&key](const char* name) {
+        return findText(key.name, name) != std::string::npos || findText(key.value, name) != std::string::npos;
+    };
+    for (const Tier& tier : kTiers)
+        if (holds(tier.baseSection) || holds(tier.rateSection)) return true;
+    const std::string beforeSeparator = keyBeforeSeparator(key.name).first;
+    for (const TierKey& k : kTierKeys)
+        if (holds(k.key) || looksLike(key.name, k.key) || looksLike(beforeSeparator, k.key)) return true;
+    return likeConfigSection(sectionInWideBrackets(key.name).first);
+}
+
+// Whether a text holds a character of one of Tarvesk's names. A name that
+// looks like one of them shares all of its characters but one, so a text
+// without any of them is none of them: most lines are passed at this test.
+bool holdsNameCharacter(const std::string& s) {
+    static const std::vector<bool> inNames = [] {
+        std::vector<bool> set(1 << 16);
+        const auto mark = [&set](const char* name) {
+            for (std::size_t i = 0; name[i] && name[i + 1]; i += 2)
+                set[static_cast<unsigned char>(name[i]) << 8 | static_cast<unsigned char>(name[i + 1])] = true;
+        };
+        for (const Tier& tier : kTiers) mark(tier.baseSection), mark(tier.rateSection);
+        for (const TierKey& k : kTierKeys) {
+            const char* dot = std::strchr(k.key, '.');
+            mark(std::string(k.key, dot ? dot : k.key + std::strlen(k.key)).c_str());
+            if (dot) mark(dot + 1);
+        }
+        return set;
+    }();
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) continue;
+        if (inNames[b << 8 | static_cast<unsigned char>(s[i + 1])]) return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool analysisKeeps(const std::string& section, const ScannedKey* key) {
+    if (!key) return isConfigSection(section) || likeConfigSection(section);
+    if (isConfigSection(section) && !isComment(key->name)) return true;
+    return (holdsNameCharacter(key->name) || holdsNameCharacter(key->value)) && mentionsConfigName(*key);
+}
