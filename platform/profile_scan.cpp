@@ -1,0 +1,131 @@
+// The reader's scan of a whole file (scanProfileBytes, platform.h): every
+// line through the readers' own scanner (profile_text.h), and what a GBK file
+// with UTF-8 in it, or a byte-order mark where two files meet, hides.
+#include "platform/platform.h"
+
+#include "platform/encoding.h"
+#include "platform/profile_text.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+using namespace profile_text;
+
+namespace {
+
+// Every line of the text, each kept where `keep` accepts it (ScanFilter).
+ProfileReading scanText(std::string_view s, ScanFilter keep) {
+    ProfileReading reading;
+    reading.sections.push_back({});  // the keys above the first section line
+    bool lastKept = true;            // the last section line: accepted, or holding a kept key
+    std::size_t pos = 0, n = s.size();
+    for (int lineNumber = 1; pos < n; ++lineNumber) {
+        const std::size_t eol = *lineEnd(s, pos, false);
+        const ParsedLine line = parseLine(s, pos, eol);
+        pos = nextLine(s, eol);
+        if (line.kind == ParsedLine::blank) continue;
+        if (line.kind == ParsedLine::section) {
+            ScannedSection section{shownName(s, line.name), lineNumber, {}};
+            const bool wanted = !keep || keep(section.name, nullptr);
+            if (lastKept || reading.sections.size() == 1)
+                reading.sections.push_back(std::move(section));
+            else
+                reading.sections.back() = std::move(section);  // a section that keeps nothing holds no place
+            lastKept = wanted;
+        } else {
+            ScannedKey key{shownName(s, line.name), {}, lineNumber, {}};
+            if (line.hasEquals) key.value = copyValue(s, line.value, &key.written);
+            if (keep && !keep(reading.sections.back().name, &key)) continue;
+            reading.sections.back().keys.push_back(std::move(key));
+            lastKept = true;
+        }
+    }
+    return reading;
+}
+
+// Words of every section and key name that Tarvesk reads, in UTF-8: a GBK
+// file that holds one of them has UTF-8 in it.
+constexpr std::string_view kUtf8Words[] = {
+    "\xE6\xA1\xA3",              // 档
+    "\xE5\x9F\xBA\xE6\x95\xB0",  // 基数
+    "\xE5\x8D\x95\xE4\xBD\x8D",  // 单位
+    "\xE4\xB8\xAA\xE4\xBA\xBA",  // 个人
+};
+
+// The line (counted as an editor counts it) of each byte offset asked for
+// walks the file once: lines end at CR, LF or CRLF.
+struct LineCounter {
+    std::string_view s;
+    std::size_t at = 0;
+    int line = 1;
+    int lineOf(std::size_t offset) {
+        for (; at < offset; ++at) {
+            if (s[at] == '\n' || (s[at] == '\r' && (at + 1 >= s.size() || s[at + 1] != '\n'))) ++line;
+        }
+        return line;
+    }
+};
+
+// A GBK file with UTF-8 in it: its reading as UTF-8, and its first line that
+// is not UTF-8.
+void mixedEncodings(const std::string& bytes, ScanFilter keep, ProfileScan& scan) {
+    if (scan.encoding != ProfileEncoding::codePage936 || byteOrderMark(bytes) != ProfileEncoding::codePage936) return;
+    bool words = false;
+    for (std::string_view w : kUtf8Words) words = words || bytes.find(w) != std::string::npos;
+    if (!words) return;
+    LineCounter lines{bytes};
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Char c = utf8At(bytes, i);
+        if (!c.valid) {
+            scan.firstNonUtf8Line = lines.lineOf(i);
+            break;
+        }
+        i += c.size;
+    }
+    scan.asUtf8.push_back(scanText(cleanFile(bytes, ProfileEncoding::utf8), keep));
+}
+
+// Lines after the first that start with a UTF-8 byte-order mark, after
+// blanks: what each holds, read as UTF-8 where it is UTF-8, else as GBK.
+void markedLines(const std::string& bytes, ProfileScan& scan) {
+    LineCounter lines{bytes};
+    for (std::size_t at = bytes.find(kUtf8Mark, 1); at != std::string::npos; at = bytes.find(kUtf8Mark, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && isBlank(static_cast<unsigned char>(bytes[start - 1]))) --start;
+        if (start == 0 || (bytes[start - 1] != '\n' && bytes[start - 1] != '\r')) continue;
+        const std::size_t from = at + kUtf8Mark.size();
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", from), bytes.size());
+        const std::string rest = bytes.substr(from, end - from);
+        const std::string text = cleanFile(rest, isUtf8(rest) ? ProfileEncoding::utf8 : ProfileEncoding::codePage936);
+        const ParsedLine line = parseLine(text, 0, text.size());
+        if (line.kind == ParsedLine::blank) continue;
+        scan.markedLines.push_back({lines.lineOf(at), line.kind == ParsedLine::section, shownName(text, line.name)});
+    }
+}
+
+}  // namespace
+
+ProfileScan scanProfileBytes(const std::string& bytes, ScanFilter keep) {
+    ProfileScan scan;
+    scan.readable = true;
+    scan.encoding = profileEncoding(bytes);
+    try {
+        scan.readings.push_back(scanText(cleanFile(bytes, byteOrderMark(bytes)), keep));
+        if (scan.encoding == ProfileEncoding::utf8)
+            scan.readings.push_back(scanText(cleanFile(bytes, ProfileEncoding::utf8), keep));
+        mixedEncodings(bytes, keep, scan);
+        markedLines(bytes, scan);
+    } catch (const std::exception&) {
+        // Out of memory, or too long for a string: nothing kept, too big to look at.
+        scan.readings.assign(1, ProfileReading{{}, false});
+    }
+    return scan;
+}
+
+ProfileScan scanProfileFile(const char* path, ScanFilter keep) {
+    std::string bytes;
+    if (!path || !readWholeFile(path, bytes)) return {};
+    return scanProfileBytes(bytes, keep);
+}
