@@ -41,6 +41,21 @@ inline constexpr TierKey kTierKeys[] = {
      &TierSettings::unemploymentPersonalRate},
 };
 inline constexpr int kKeysPerTier = static_cast<int>(std::size(kTierKeys));
+// Every field of a tier is in the table once: five texts and eight numbers,
+// each its own.
+constexpr bool eachFieldOnce() {
+    for (int a = 0; a < kKeysPerTier; ++a) {
+        if (!kTierKeys[a].base == !kTierKeys[a].rate) return false;
+        for (int b = a + 1; b < kKeysPerTier; ++b)
+            if ((kTierKeys[a].base && kTierKeys[a].base == kTierKeys[b].base) ||
+                (kTierKeys[a].rate && kTierKeys[a].rate == kTierKeys[b].rate))
+                return false;
+    }
+    return true;
+}
+static_assert(kKeysPerTier == 13 && eachFieldOnce() &&
+                  sizeof(TierSettings) == 5 * sizeof(std::string) + 8 * sizeof(double),
+              "kTierKeys must name each field of TierSettings once");
 
 struct Tier {
     TierSettings ContributionConfig::*settings;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "calc/calc.h"
+#include "calc/tables.h"
 #include "fuzz/input_file.h"
 #include "numtext/extended.h"
 #include "numtext/numtext.h"
@@ -69,17 +70,6 @@ constexpr const char* kHeadValues[] = {
     "\x81\x5D" /* 乚: its trail byte is ']' */,
     "a=b",
     "x;y",
-};
-
-std::string TierSettings::*const kBases[] = {
-    &TierSettings::pensionBase, &TierSettings::medicalBase,      &TierSettings::maternityBase,
-    &TierSettings::injuryBase,  &TierSettings::unemploymentBase,
-};
-double TierSettings::*const kRates[] = {
-    &TierSettings::pensionEmployerRate,      &TierSettings::pensionPersonalRate,
-    &TierSettings::medicalEmployerRate,      &TierSettings::medicalPersonalRate,
-    &TierSettings::maternityEmployerRate,    &TierSettings::injuryEmployerRate,
-    &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
 };
 
 }  // namespace
@@ -139,13 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t i = 0;
     for (const TierSettings* tier : {&config.tier1, &config.tier2}) {
-        for (auto base : kBases) {
-            check(configKeys()[i].isBase);
-            check(tier->*base == values[i++]);
-        }
-        for (auto rate : kRates) {
-            check(!configKeys()[i].isBase);
-            check(bitsOf(tier->*rate) == bitsOf(textToNumber(values[i++])));
+        for (const calc_tables::TierKey& k : calc_tables::kTierKeys) {
+            check(configKeys()[i].isBase == (k.base != nullptr));
+            if (k.base)
+                check(tier->*k.base == values[i++]);
+            else
+                check(bitsOf(tier->*k.rate) == bitsOf(textToNumber(values[i++])));
         }
     }
     return 0;

@@ -14,12 +14,16 @@
 
 #include "calc/calc.h"
 #include "calc/decimal.h"
+#include "calc/tables.h"
 #include "numtext/numtext.h"
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 #include "platform/platform.h"
 
 namespace {
+
+using calc_tables::kTierKeys;
+using calc_tables::TierKey;
 
 // ---- A fake INI file behind the profile seam ------------------------------
 
@@ -114,34 +118,27 @@ TEST_F(LoadTest, APathOfBlanksReadsNothing) {
 }
 
 // The exit routine must free every base text, and only the texts: a base it
-// misses is a leak that no window shows.
-std::string TierSettings::*const kBaseFields[] = {
-    &TierSettings::pensionBase, &TierSettings::medicalBase,      &TierSettings::maternityBase,
-    &TierSettings::injuryBase,  &TierSettings::unemploymentBase,
-};
-double TierSettings::*const kRateFields[] = {
-    &TierSettings::pensionEmployerRate,      &TierSettings::pensionPersonalRate,
-    &TierSettings::medicalEmployerRate,      &TierSettings::medicalPersonalRate,
-    &TierSettings::maternityEmployerRate,    &TierSettings::injuryEmployerRate,
-    &TierSettings::unemploymentEmployerRate, &TierSettings::unemploymentPersonalRate,
-};
-
+// misses is a leak that no window shows. The fields of a tier are those of
+// the loader's table, which calc/tables.h checks against TierSettings.
 TEST(ReleaseConfigTexts, EmptiesTheTenBasesAndKeepsTheRates) {
     ContributionConfig c;
     for (TierSettings* tier : {&c.tier1, &c.tier2}) {
-        for (auto base : kBaseFields) tier->*base = std::string(100, '8');  // beyond the short-string buffer
-        for (auto rate : kRateFields) tier->*rate = 0.004;
+        for (const TierKey& k : kTierKeys) {
+            if (k.base) tier->*k.base = std::string(100, '8');  // beyond the short-string buffer
+            if (k.rate) tier->*k.rate = 0.004;
+        }
     }
     releaseConfigTexts(c);
     for (const TierSettings* tier : {&c.tier1, &c.tier2}) {
         const char* name = tier == &c.tier1 ? "tier 1" : "tier 2";
-        for (size_t b = 0; b < std::size(kBaseFields); ++b) {
-            EXPECT_EQ(tier->*kBaseFields[b], "") << name << ", base " << b;
-            EXPECT_EQ((tier->*kBaseFields[b]).capacity(), std::string().capacity())
-                << name << ", base " << b << " freed";
-        }
-        for (size_t r = 0; r < std::size(kRateFields); ++r) {
-            EXPECT_EQ(tier->*kRateFields[r], 0.004) << name << ", rate " << r;
+        for (const TierKey& k : kTierKeys) {
+            if (k.base) {
+                EXPECT_EQ(tier->*k.base, "") << name << ", " << k.label;
+                EXPECT_EQ((tier->*k.base).capacity(), std::string().capacity()) << name << ", " << k.label << " freed";
+            }
+            if (k.rate) {
+                EXPECT_EQ(tier->*k.rate, 0.004) << name << ", " << k.label;
+            }
         }
     }
 }
@@ -385,7 +382,8 @@ TEST(FillContributionGrid, AnEmptyConfigShowsHeadersEmptyBasesAndZeros) {
 // tier's row stays as it was, and every written cell of the changed row moves.
 TEST(FillContributionGrid, TiersAreIndependent) {
     TierSettings other = allBases("5000");
-    for (auto rate : kRateFields) other.*rate = 0.03;
+    for (const TierKey& k : kTierKeys)
+        if (k.rate) other.*k.rate = 0.03;
     for (int changed : {2, 3}) {
         ContributionConfig a = sampleConfig(), b = sampleConfig();
         (changed == 2 ? b.tier1 : b.tier2) = other;
