@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -30,3 +31,8 @@ Utf8Char utf8At(std::string_view s, std::size_t at);
 
 // True when every sequence of `bytes` is well-formed UTF-8.
 bool isUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF; a surrogate as
+// its three bytes, for the tests of sequences that are not UTF-8).
+//   appendUtf8(s, U'一') -> s + "\xE4\xB8\x80"
+void appendUtf8(std::string& out, char32_t c);

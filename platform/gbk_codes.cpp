@@ -14,6 +14,7 @@
 // own tables; so every byte and pair of GBK is a character in both builds.
 #include "platform/platform.h"
 
+#include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 #include "seam/note_text.h"
 
@@ -117,24 +118,6 @@ const Cp936Tables& tables() {
         return t;
     }();
     return *built;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 char16_t decodePair(unsigned char lead, unsigned char trail) {

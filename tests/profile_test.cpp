@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "platform/platform.h"
 #include "seam/gbk_bytes.h"
 
@@ -514,21 +515,7 @@ TEST_F(ProfileReaders, RandomFilesAgree) {
                         utf8 += badUtf8[next(std::size(badUtf8))];
                         continue;
                     }
-                    if (c < 0x80) {
-                        utf8 += static_cast<char>(c);
-                    } else if (c < 0x800) {
-                        utf8 += static_cast<char>(0xC0 | c >> 6);
-                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                    } else if (c < 0x10000) {
-                        utf8 += static_cast<char>(0xE0 | c >> 12);
-                        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                    } else {
-                        utf8 += static_cast<char>(0xF0 | c >> 18);
-                        utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-                        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-                        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-                    }
+                    appendUtf8(utf8, c);
                 }
                 file = utf8bom(utf8);
             }
