@@ -44,7 +44,7 @@ LRESULT gridAccessibleResult(IAccessible* table, WPARAM flags);
 // cells too) and disconnects it from its remote readers.
 void gridAccessibleDisconnect(IAccessible* table);
 
-// ---- What the objects ask the grid (defined in grid.cpp) -------------------
+// ---- What the objects ask the grid (defined in grid_accessible.cpp) --------
 
 struct GridCellFacts {
     std::wstring text;

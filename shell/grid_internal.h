@@ -1,12 +1,15 @@
-// grid_internal: what the grid's own files share, and nothing else includes.
-// The grid is one window class in several files, one mechanism each:
-//   grid.cpp         the window procedure, the public messages, the
-//                    selection, the keys and the mouse
-//   grid_layout.cpp  fonts, scale, geometry and scrolling
-//   grid_paint.cpp   colours and the one paint routine, through a back buffer
-//   grid_tip.cpp     the tooltip that shows a cell's note, with its pointer
-//                    and keyboard triggers
-//   grid_editor.cpp  the in-place editor
+// grid_internal: what the grid's own files share; beyond them only the test
+// of the grid's parts (tests/grid_parts_test.cpp) includes it. The grid is
+// one window class in several files, one mechanism each:
+//   grid.cpp            the window procedure, the public messages, the
+//                       selection, the keys and the mouse
+//   grid_layout.cpp     fonts, scale, geometry and scrolling
+//   grid_paint.cpp      colours and the one paint routine, through a back buffer
+//   grid_tip.cpp        the tooltip that shows a cell's note, with its pointer
+//                       and keyboard triggers
+//   grid_editor.cpp     the in-place editor
+//   grid_accessible.cpp the grid as screen readers see it (MSAA), and the
+//                       facts of a cell that its objects ask for
 // Its whole state is one GridInfo, reached from the window handle, with its
 // fields grouped by the mechanism that owns them.
 #pragma once
