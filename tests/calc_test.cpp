@@ -15,6 +15,7 @@
 #include "calc/calc.h"
 #include "calc/decimal.h"
 #include "calc/tables.h"
+#include "calc/words.h"
 #include "numtext/numtext.h"
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
@@ -441,6 +442,12 @@ std::string utf8ToGbk(const std::string& utf8) {
         i += c.size;
     }
     return gbkText;
+}
+
+// The phrases of the notes are written as text and built into GBK: the bytes
+// of each, read as Windows reads code page 936, spell the text.
+TEST(Words, TheBytesSpellTheText) {
+    for (const calc_words::TextAndWords& t : calc_words::kTextsAndWords) EXPECT_EQ(gbkToUtf8(t.gbk), t.utf8) << t.name;
 }
 
 // The exact decimals of the notes: a value's number digit for digit, as the
