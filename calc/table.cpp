@@ -33,49 +33,42 @@ struct ColumnSpec {
     TierCell tiers;      // rows 2 and 3
 };
 
-// GBK texts; UTF-8 beside.
-constexpr const char* kBase = "\xBB\xF9\xCA\xFD";                  // 基数
-constexpr const char* kEmployerPays = "\xB5\xA5\xCE\xBB\xBD\xBB";  // 单位交
-constexpr const char* kPersonPays = "\xB8\xF6\xC8\xCB\xBD\xBB";    // 个人交
-constexpr const char* kKind = "\xCF\xD5\xD6\xD6";                  // 险种
-constexpr const char* kSubtotal = "\xD0\xA1\xBC\xC6";              // 小计
+// The headings' words are calc_words' (calc/words.h.in).
+using namespace calc_words;
+
 // One row a tier, below the two header rows.
 constexpr int kFirstTierRow = kTableRows - calc_tables::kTierCount;
 
-constexpr const char* kTierNames[calc_tables::kTierCount] = {"\xD2\xBB\xB5\xB5" /* 一档 */,
-                                                             "\xB6\xFE\xB5\xB5" /* 二档 */};
+constexpr const char* kTierNames[calc_tables::kTierCount] = {kHeadTier1, kHeadTier2};
 
 constexpr ColumnSpec kPension[] = {
-    {nullptr, kBase, base(&TierSettings::pensionBase)},
-    {"\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5" /* 养老保险 */, kEmployerPays, amount(&TierAmounts::pensionEmployer)},
-    {nullptr, kPersonPays, amount(&TierAmounts::pensionPersonal)},
+    {nullptr, kHeadBase, base(&TierSettings::pensionBase)},
+    {kHeadPensionInsurance, kHeadEmployerPays, amount(&TierAmounts::pensionEmployer)},
+    {nullptr, kHeadPersonPays, amount(&TierAmounts::pensionPersonal)},
 };
 constexpr ColumnSpec kMedical[] = {
-    {nullptr, kKind, fixed("1", "2")},
-    {"\xD2\xBD\xC1\xC6" /* 医疗 */, kBase, base(&TierSettings::medicalBase)},
-    {"\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::medicalEmployer)},
-    {nullptr, kPersonPays, amount(&TierAmounts::medicalPersonal)},
+    {nullptr, kHeadKind, fixed("1", "2")},
+    {kHeadMedical, kHeadBase, base(&TierSettings::medicalBase)},
+    {kHeadInsurance, kHeadEmployerPays, amount(&TierAmounts::medicalEmployer)},
+    {nullptr, kHeadPersonPays, amount(&TierAmounts::medicalPersonal)},
 };
 constexpr ColumnSpec kMaternity[] = {
-    {nullptr, kKind, fixed("1", "1")},  // tier 2 shows "1" here too
-    {"\xC9\xFA\xD3\xFD" /* 生育 */, kBase, base(&TierSettings::maternityBase)},
-    {nullptr, kEmployerPays, amount(&TierAmounts::maternityEmployer)},
+    {nullptr, kHeadKind, fixed("1", "1")},  // tier 2 shows "1" here too
+    {kHeadMaternity, kHeadBase, base(&TierSettings::maternityBase)},
+    {nullptr, kHeadEmployerPays, amount(&TierAmounts::maternityEmployer)},
 };
 constexpr ColumnSpec kInjury[] = {
-    {"\xB9\xA4\xC9\xCB" /* 工伤 */, kBase, base(&TierSettings::injuryBase)},
-    {"\xB1\xA3\xCF\xD5" /* 保险 */, kEmployerPays, amount(&TierAmounts::injuryEmployer)},
+    {kHeadInjury, kHeadBase, base(&TierSettings::injuryBase)},
+    {kHeadInsurance, kHeadEmployerPays, amount(&TierAmounts::injuryEmployer)},
 };
 constexpr ColumnSpec kUnemployment[] = {
-    {nullptr, kBase, base(&TierSettings::unemploymentBase)},
-    {"\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */, kEmployerPays, amount(&TierAmounts::unemploymentEmployer)},
-    {nullptr, kPersonPays, amount(&TierAmounts::unemploymentPersonal)},
+    {nullptr, kHeadBase, base(&TierSettings::unemploymentBase)},
+    {kHeadUnemploymentInsurance, kHeadEmployerPays, amount(&TierAmounts::unemploymentEmployer)},
+    {nullptr, kHeadPersonPays, amount(&TierAmounts::unemploymentPersonal)},
 };
-constexpr ColumnSpec kEmployerSum[] = {
-    {"\xB5\xA5\xCE\xBB" /* 单位 */, kSubtotal, amount(&TierAmounts::employerSubtotal)}};
-constexpr ColumnSpec kPersonalSum[] = {
-    {"\xB8\xF6\xC8\xCB" /* 个人 */, kSubtotal, amount(&TierAmounts::personalSubtotal)}};
-constexpr ColumnSpec kTotal[] = {
-    {"\xBD\xC9\xB7\xD1" /* 缴费 */, "\xBA\xCF\xBC\xC6" /* 合计 */, amount(&TierAmounts::total)}};
+constexpr ColumnSpec kEmployerSum[] = {{kHeadEmployer, kHeadSubtotal, amount(&TierAmounts::employerSubtotal)}};
+constexpr ColumnSpec kPersonalSum[] = {{kHeadPersonal, kHeadSubtotal, amount(&TierAmounts::personalSubtotal)}};
+constexpr ColumnSpec kTotal[] = {{kHeadPayment, kHeadSum, amount(&TierAmounts::total)}};
 
 struct Block {
     const ColumnSpec* columns;
@@ -93,11 +86,11 @@ constexpr Block block(const ColumnSpec (&columns)[N], bool spacerAfter, const ch
 // table. A block writes its row-0 texts first, then each of its columns top
 // to bottom.
 constexpr Block kBlocks[] = {
-    block(kPension, true, "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5" /* 养老保险 */),
-    block(kMedical, true, "\xD2\xBD\xC1\xC6\xB1\xA3\xCF\xD5" /* 医疗保险 */),
-    block(kMaternity, true, "\xC9\xFA\xD3\xFD\xB1\xA3\xCF\xD5" /* 生育保险 */),
-    block(kInjury, true, "\xB9\xA4\xC9\xCB\xB1\xA3\xCF\xD5" /* 工伤保险 */),
-    block(kUnemployment, true, "\xCA\xA7\xD2\xB5\xB1\xA3\xCF\xD5" /* 失业保险 */),
+    block(kPension, true, kHeadPensionInsurance),
+    block(kMedical, true, kHeadMedicalInsurance),
+    block(kMaternity, true, kHeadMaternityInsurance),
+    block(kInjury, true, kHeadInjuryInsurance),
+    block(kUnemployment, true, kHeadUnemploymentInsurance),
     block(kEmployerSum, false),
     block(kPersonalSum, false),
     block(kTotal, false),
@@ -188,7 +181,6 @@ std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) 
 // ---- Notes: how each figure came about -------------------------------------
 
 using namespace calc_tables;
-using namespace calc_words;
 using namespace calc_decimal;
 
 // The keys that a tier cell's figure rests on: a base its own; an amount its
