@@ -9,8 +9,11 @@
 #include <string_view>
 
 #include "calc/calc.h"
+#include "calc/words.h"
 
 namespace calc_tables {
+
+using namespace calc_words;
 
 // One key of a tier: a base (held as text) or a rate (held as a number).
 struct TierKey {
@@ -21,23 +24,22 @@ struct TierKey {
     double TierSettings::*rate;
 };
 
-// In load order: the five bases, then the eight rates. GBK bytes, UTF-8 beside.
+// In load order: the five bases, then the eight rates.
 inline constexpr TierKey kTierKeys[] = {
-    {"\xD1\xF8\xC0\xCF\xBB\xF9\xCA\xFD", "养老基数", "\xD1\xF8\xC0\xCF", &TierSettings::pensionBase, nullptr},
-    {"\xD2\xBD\xB1\xA3\xBB\xF9\xCA\xFD", "医保基数", "\xD2\xBD\xC1\xC6", &TierSettings::medicalBase, nullptr},
-    {"\xC9\xFA\xD3\xFD\xBB\xF9\xCA\xFD", "生育基数", "\xC9\xFA\xD3\xFD", &TierSettings::maternityBase, nullptr},
-    {"\xB9\xA4\xC9\xCB\xBB\xF9\xCA\xFD", "工伤基数", "\xB9\xA4\xC9\xCB", &TierSettings::injuryBase, nullptr},
-    {"\xCA\xA7\xD2\xB5\xBB\xF9\xCA\xFD", "失业基数", "\xCA\xA7\xD2\xB5", &TierSettings::unemploymentBase, nullptr},
-    {"\xD1\xF8\xC0\xCF.\xB5\xA5\xCE\xBB", "养老.单位", "\xD1\xF8\xC0\xCF", nullptr, &TierSettings::pensionEmployerRate},
-    {"\xD1\xF8\xC0\xCF.\xB8\xF6\xC8\xCB", "养老.个人", "\xD1\xF8\xC0\xCF", nullptr, &TierSettings::pensionPersonalRate},
-    {"\xD2\xBD\xC1\xC6.\xB5\xA5\xCE\xBB", "医疗.单位", "\xD2\xBD\xC1\xC6", nullptr, &TierSettings::medicalEmployerRate},
-    {"\xD2\xBD\xC1\xC6.\xB8\xF6\xC8\xCB", "医疗.个人", "\xD2\xBD\xC1\xC6", nullptr, &TierSettings::medicalPersonalRate},
-    {"\xC9\xFA\xD3\xFD.\xB5\xA5\xCE\xBB", "生育.单位", "\xC9\xFA\xD3\xFD", nullptr,
-     &TierSettings::maternityEmployerRate},
-    {"\xB9\xA4\xC9\xCB.\xB5\xA5\xCE\xBB", "工伤.单位", "\xB9\xA4\xC9\xCB", nullptr, &TierSettings::injuryEmployerRate},
-    {"\xCA\xA7\xD2\xB5.\xB5\xA5\xCE\xBB", "失业.单位", "\xCA\xA7\xD2\xB5", nullptr,
+    {kKeyPensionBase, kKeyPensionBaseUtf8, kShortPension, &TierSettings::pensionBase, nullptr},
+    {kKeyMedicalBase, kKeyMedicalBaseUtf8, kShortMedical, &TierSettings::medicalBase, nullptr},
+    {kKeyMaternityBase, kKeyMaternityBaseUtf8, kShortMaternity, &TierSettings::maternityBase, nullptr},
+    {kKeyInjuryBase, kKeyInjuryBaseUtf8, kShortInjury, &TierSettings::injuryBase, nullptr},
+    {kKeyUnemploymentBase, kKeyUnemploymentBaseUtf8, kShortUnemployment, &TierSettings::unemploymentBase, nullptr},
+    {kKeyPensionEmployer, kKeyPensionEmployerUtf8, kShortPension, nullptr, &TierSettings::pensionEmployerRate},
+    {kKeyPensionPersonal, kKeyPensionPersonalUtf8, kShortPension, nullptr, &TierSettings::pensionPersonalRate},
+    {kKeyMedicalEmployer, kKeyMedicalEmployerUtf8, kShortMedical, nullptr, &TierSettings::medicalEmployerRate},
+    {kKeyMedicalPersonal, kKeyMedicalPersonalUtf8, kShortMedical, nullptr, &TierSettings::medicalPersonalRate},
+    {kKeyMaternityEmployer, kKeyMaternityEmployerUtf8, kShortMaternity, nullptr, &TierSettings::maternityEmployerRate},
+    {kKeyInjuryEmployer, kKeyInjuryEmployerUtf8, kShortInjury, nullptr, &TierSettings::injuryEmployerRate},
+    {kKeyUnemploymentEmployer, kKeyUnemploymentEmployerUtf8, kShortUnemployment, nullptr,
      &TierSettings::unemploymentEmployerRate},
-    {"\xCA\xA7\xD2\xB5.\xB8\xF6\xC8\xCB", "失业.个人", "\xCA\xA7\xD2\xB5", nullptr,
+    {kKeyUnemploymentPersonal, kKeyUnemploymentPersonalUtf8, kShortUnemployment, nullptr,
      &TierSettings::unemploymentPersonalRate},
 };
 inline constexpr int kKeysPerTier = static_cast<int>(std::size(kTierKeys));
@@ -66,10 +68,10 @@ struct Tier {
 };
 
 inline constexpr Tier kTiers[] = {
-    {&ContributionConfig::tier1, "\xD2\xBB\xB5\xB5\xBB\xF9\xCA\xFD", "一档基数", "\xD2\xBB\xB5\xB5\xB7\xD1\xC2\xCA",
-     "一档费率"},
-    {&ContributionConfig::tier2, "\xB6\xFE\xB5\xB5\xBB\xF9\xCA\xFD", "二档基数", "\xB6\xFE\xB5\xB5\xB7\xD1\xC2\xCA",
-     "二档费率"},
+    {&ContributionConfig::tier1, kSectionTier1Bases, kSectionTier1BasesUtf8, kSectionTier1Rates,
+     kSectionTier1RatesUtf8},
+    {&ContributionConfig::tier2, kSectionTier2Bases, kSectionTier2BasesUtf8, kSectionTier2Rates,
+     kSectionTier2RatesUtf8},
 };
 inline constexpr int kTierCount = static_cast<int>(std::size(kTiers));
 

@@ -8,8 +8,9 @@ page 936 has, written as itself, readable. OUT is the same header with every
 such character written as the escapes of its GBK bytes (an escape followed by
 a hex digit ends its literal, so that the digit is not taken into it), and a
 table of the header's texts at its end: each constant declared as
-`inline constexpr const char* kName = "...";`, with its UTF-8 form, so that a
-test can show that the bytes spell the text.
+`inline constexpr const char* kName = "...";` gets a twin kNameUtf8 with its
+UTF-8 form, for messages in UTF-8 and for the test that shows that the bytes
+spell the text.
 """
 import os
 import re
@@ -70,19 +71,31 @@ def escaped(literal, encoding):
     return '"' + out + '"'
 
 
+DECLARATION = re.compile(r"inline constexpr const char\* (k\w+) =((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;")
+
+
+def encoded(source, encoding):
+    return "".join(escaped(t, encoding) if lit else t for lit, t in literals(source))
+
+
 def main():
     source = open(sys.argv[1], encoding="utf-8").read()
-    pieces = literals(source)
-    out = "".join(escaped(t, "gbk") if lit else t for lit, t in pieces)
-    names = re.findall(r"inline constexpr const char\* (k\w+) =((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;", source)
-    if len(names) != source.count("inline constexpr const char*"):
+    if len(DECLARATION.findall(source)) != source.count("inline constexpr const char*"):
         sys.exit("%s: a text that is not one constant of literals" % sys.argv[1])
+    out, names, at = "", [], 0
+    for m in DECLARATION.finditer(source):
+        out += encoded(source[at:m.start()], "gbk")
+        name, value = m.group(1), m.group(2)
+        utf8 = " ".join(escaped(t, "utf-8") for lit, t in literals(value) if lit)
+        out += encoded(m.group(0), "gbk")
+        out += "\ninline constexpr const char* %sUtf8 = %s;" % (name, utf8)
+        names.append(name)
+        at = m.end()
+    out += encoded(source[at:], "gbk")
     table = ["\n// The texts above with their UTF-8 form, for the test that the bytes spell them.",
              "struct TextAndWords {", "    const char* name;", "    const char* gbk;", "    const char* utf8;", "};",
              "inline constexpr TextAndWords kTextsAndWords[] = {"]
-    for name, value in names:
-        utf8 = " ".join(escaped(t, "utf-8") for lit, t in literals(value) if lit)
-        table.append('    {"%s", %s, %s},' % (name, name, utf8))
+    table += ['    {"%s", %s, %sUtf8},' % (name, name, name) for name in names]
     table.append("};")
     close = out.rstrip().rfind("}")
     out = out[:close] + "\n".join(table) + "\n\n" + out[close:]
