@@ -1,5 +1,7 @@
 #include "calc/names.h"
 
+#include "calc/name_forms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -10,34 +12,12 @@
 namespace calc_names {
 namespace {
 
-constexpr WrongForm kSeparators[] = {
-    {"\xA3\xBD" /* ＝ */, nullptr, "=", nullptr, true},
-    {"\xA3\xBA" /* ： */, nullptr, "=", nullptr, true},
-    {":", nullptr, "=", nullptr, false},
-};
-constexpr WrongForm kWideBrackets[] = {
-    {"\xA3\xDB" /* ［ */, "\xA3\xDD" /* ］ */, "[", "]", true},
-    {"\xA1\xBE" /* 【 */, "\xA1\xBF" /* 】 */, "[", "]", true},
-};
-
-// Characters written for another in a name, and what they stand for.
-struct Spelling {
-    const char* written;  // GBK
-    const char* meant;
-};
-constexpr Spelling kSpellings[] = {
-    {"\xA1\xA3" /* 。 */, "."},        {"\xA1\xA4" /* · */, "."},         {"\xA1\xA2" /* 、 */, "."},
-    {"1", "\xD2\xBB" /* 一 */},        {"\xD2\xBC" /* 壹 */, "\xD2\xBB"}, {"\xA2\xF1" /* Ⅰ */, "\xD2\xBB"},
-    {"2", "\xB6\xFE" /* 二 */},        {"\xB7\xA1" /* 贰 */, "\xB6\xFE"}, {"\xA2\xF2" /* Ⅱ */, "\xB6\xFE"},
-    {"\xC1\xBD" /* 两 */, "\xB6\xFE"},
-};
-
 // The name as looksLike compares it.
 std::string normalized(std::string_view name) {
     std::string out;
     for (std::string_view c : characters(name)) {
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) <= 0x20) continue;
-        if (c == "\xA1\xA1") continue;  // the ideographic space
+        if (c == kIdeographicSpace) continue;
         std::string ch(c);
         if (const NumberChar twin = numberCharAt(c, 0); c.size() == 2 && twin.ascii) ch = std::string(1, twin.ascii);
         if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
@@ -71,11 +51,12 @@ std::string_view trimmedName(std::string_view s) {
     for (;;) {
         if (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
             s.remove_prefix(1);
-        else if (s.size() >= 2 && s.substr(0, 2) == "\xA1\xA1")
+        else if (s.size() >= 2 && s.substr(0, 2) == kIdeographicSpace)
             s.remove_prefix(2);
         else if (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
             s.remove_suffix(1);
-        else if (s.size() >= 2 && s.substr(s.size() - 2) == "\xA1\xA1" && characters(s).back() == "\xA1\xA1")
+        else if (s.size() >= 2 && s.substr(s.size() - 2) == kIdeographicSpace &&
+                 characters(s).back() == kIdeographicSpace)
             s.remove_suffix(2);
         else
             return s;
@@ -101,7 +82,7 @@ bool looksLike(std::string_view name, std::string_view wanted) {
     const auto count = [](std::string_view s) {
         std::size_t n = 0;
         for (std::size_t i = 0; i < s.size(); i += gbk::isLead(static_cast<unsigned char>(s[i])) ? 2 : 1)
-            n += static_cast<unsigned char>(s[i]) > 0x20 && s.compare(i, 2, "\xA1\xA1") != 0;
+            n += static_cast<unsigned char>(s[i]) > 0x20 && s.compare(i, 2, kIdeographicSpace) != 0;
         return n;
     };
     const std::size_t a = count(name), b = count(wanted);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calc/name_forms.h"
 #include "calc/names.h"
 #include "calc/tables.h"
 #include "calc/value_reading.h"
@@ -442,7 +443,7 @@ private:
             const std::size_t at = findText(key.value, k.key);
             if (at == std::string::npos) continue;
             const std::string_view rest = trimmedName(std::string_view(key.value).substr(at + std::strlen(k.key)));
-            if (rest.substr(0, 1) == "=" || rest.substr(0, 2) == "\xA3\xBD" /* ＝ */) return &key;
+            if (rest.substr(0, 1) == "=" || rest.substr(0, 2) == kFullWidthEqualsSign) return &key;
         }
         return nullptr;
     }

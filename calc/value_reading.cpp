@@ -5,99 +5,18 @@
 #include <cstring>
 #include <iterator>
 
+#include "calc/value_roles.h"
 #include "numtext/numtext.h"
 #include "seam/note_text.h"
 
 namespace calc_reading {
 namespace {
 
-// What a character of a value is to a clerk reading a number.
-enum class Kind {
-    other,       // text that cannot be part of a number: a word, a symbol
-    digit,       // 0-9, full-width too
-    blank,       // any kind of space
-    sign,        // + -
-    point,       // .
-    pointLike,   // 。 ·: typed for the point
-    comma,       // , ，
-    listComma,   // 、
-    apostrophe,  // ' as a thousands separator
-    percent,     // % ％
-    perMille,    // ‰
-    perTenThousand,
-    multiplier,  // 万 千 百 亿 k w ...
-    lookalike,   // O o l I 〇: a letter typed for a digit
-    letter,      // any other letter, and Chinese numerals: part of a number to a reader's eye
-    currency,    // ￥ $ ＄
-    unit,        // 元 块 圆: a unit that does not scale the number
-    open,        // ( [ （ 【 〔 《: a remark follows
-    comment,     // ; #
-    joiner,      // - + * / × ÷ ~ ～ — : _ =: joins numbers
-};
-
 struct Ch {
     std::size_t at, size;  // bytes of the written text
     Kind kind;
     char ascii;  // the digit, or the ASCII character that it stands for; 0 for none
     int power;   // multiplier and per-mille signs: the power of ten
-};
-
-// GBK characters with a part to play in a number, beside the full-width forms
-// that read as their ASCII twins (numberCharAt).
-struct GbkRole {
-    const char* bytes;
-    Kind kind;
-    char ascii;
-    int power;
-};
-constexpr GbkRole kGbkRoles[] = {
-    {"\xA1\xA3", Kind::pointLike, 0, 0},    // 。
-    {"\xA1\xA4", Kind::pointLike, 0, 0},    // ·
-    {"\xA1\xA2", Kind::listComma, 0, 0},    // 、
-    {"\xA1\xEB", Kind::perMille, 0, -3},    // ‰
-    {"\xCD\xF2", Kind::multiplier, 0, 4},   // 万
-    {"\xC8\x66", Kind::multiplier, 0, 4},   // 萬
-    {"\xC7\xA7", Kind::multiplier, 0, 3},   // 千
-    {"\xC7\xAA", Kind::multiplier, 0, 3},   // 仟
-    {"\xB0\xD9", Kind::multiplier, 0, 2},   // 百
-    {"\xB0\xDB", Kind::multiplier, 0, 2},   // 佰
-    {"\xD2\xDA", Kind::multiplier, 0, 8},   // 亿
-    {"\xA9\x96", Kind::lookalike, '0', 0},  // 〇
-    {"\xD4\xAA", Kind::unit, 0, 0},         // 元
-    {"\xBF\xE9", Kind::unit, 0, 0},         // 块
-    {"\xD4\xB2", Kind::unit, 0, 0},         // 圆
-    {"\xA1\xE7", Kind::currency, 0, 0},     // ＄
-    {"\xA1\xBE", Kind::open, 0, 0},         // 【
-    {"\xA1\xB2", Kind::open, 0, 0},         // 〔
-    {"\xA1\xB6", Kind::open, 0, 0},         // 《
-    {"\xA1\xAA", Kind::joiner, 0, 0},       // —
-    {"\xA1\xC1", Kind::joiner, 0, 0},       // ×
-    {"\xA1\xC2", Kind::joiner, 0, 0},       // ÷
-    // Chinese numerals, and the units of money that scale a number (角, 分).
-    {"\xC1\xE3", Kind::letter, 0, 0},  // 零
-    {"\xD2\xBB", Kind::letter, 0, 0},  // 一
-    {"\xB6\xFE", Kind::letter, 0, 0},  // 二
-    {"\xC8\xFD", Kind::letter, 0, 0},  // 三
-    {"\xCB\xC4", Kind::letter, 0, 0},  // 四
-    {"\xCE\xE5", Kind::letter, 0, 0},  // 五
-    {"\xC1\xF9", Kind::letter, 0, 0},  // 六
-    {"\xC6\xDF", Kind::letter, 0, 0},  // 七
-    {"\xB0\xCB", Kind::letter, 0, 0},  // 八
-    {"\xBE\xC5", Kind::letter, 0, 0},  // 九
-    {"\xCA\xAE", Kind::letter, 0, 0},  // 十
-    {"\xC1\xBD", Kind::letter, 0, 0},  // 两
-    {"\xD2\xBC", Kind::letter, 0, 0},  // 壹
-    {"\xB7\xA1", Kind::letter, 0, 0},  // 贰
-    {"\xC8\xFE", Kind::letter, 0, 0},  // 叁
-    {"\xCB\xC1", Kind::letter, 0, 0},  // 肆
-    {"\xCE\xE9", Kind::letter, 0, 0},  // 伍
-    {"\xC2\xBD", Kind::letter, 0, 0},  // 陆
-    {"\xC6\xE2", Kind::letter, 0, 0},  // 柒
-    {"\xB0\xC6", Kind::letter, 0, 0},  // 捌
-    {"\xBE\xC1", Kind::letter, 0, 0},  // 玖
-    {"\xCA\xB0", Kind::letter, 0, 0},  // 拾
-    {"\xBD\xC7", Kind::letter, 0, 0},  // 角
-    {"\xB7\xD6", Kind::letter, 0, 0},  // 分
 };
 
 Ch asciiCh(std::size_t at, std::size_t size, char c) {

@@ -14,6 +14,7 @@
 
 #include "calc/calc.h"
 #include "calc/decimal.h"
+#include "calc/name_forms.h"
 #include "calc/tables.h"
 #include "calc/words.h"
 #include "numtext/numtext.h"
@@ -448,6 +449,7 @@ std::string utf8ToGbk(const std::string& utf8) {
 // of each, read as Windows reads code page 936, spell the text.
 TEST(Words, TheBytesSpellTheText) {
     for (const calc_words::TextAndWords& t : calc_words::kTextsAndWords) EXPECT_EQ(gbkToUtf8(t.gbk), t.utf8) << t.name;
+    for (const calc_names::TextAndWords& t : calc_names::kTextsAndWords) EXPECT_EQ(gbkToUtf8(t.gbk), t.utf8) << t.name;
 }
 
 // The exact decimals of the notes: a value's number digit for digit, as the

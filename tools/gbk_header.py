@@ -92,15 +92,20 @@ def main():
         names.append(name)
         at = m.end()
     out += encoded(source[at:], "gbk")
+    if names:
+        close = out.rstrip().rfind("}")
+        out = out[:close] + "\n".join(table_of(names)) + "\n\n" + out[close:]
+    header = "// Made by the build from %s: do not edit.\n" % os.path.basename(sys.argv[1])
+    open(sys.argv[2], "w", encoding="utf-8", newline="\n").write(header + out)
+
+
+def table_of(names):
     table = ["\n// The texts above with their UTF-8 form, for the test that the bytes spell them.",
              "struct TextAndWords {", "    const char* name;", "    const char* gbk;", "    const char* utf8;", "};",
              "inline constexpr TextAndWords kTextsAndWords[] = {"]
     table += ['    {"%s", %s, %sUtf8},' % (name, name, name) for name in names]
     table.append("};")
-    close = out.rstrip().rfind("}")
-    out = out[:close] + "\n".join(table) + "\n\n" + out[close:]
-    header = "// Made by the build from %s: do not edit.\n" % os.path.basename(sys.argv[1])
-    open(sys.argv[2], "w", encoding="utf-8", newline="\n").write(header + out)
+    return table
 
 
 main()
