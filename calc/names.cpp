@@ -41,8 +41,12 @@ std::vector<std::string_view> characters(std::string_view s) {
 }
 
 std::size_t findText(std::string_view s, std::string_view text) {
-    for (std::size_t at = 0; at < s.size(); at += gbk::isLead(static_cast<unsigned char>(s[at])) ? 2 : 1) {
-        if (s.compare(at, text.size(), text) == 0) return at;
+    // The fast search of the bytes first; a find that starts on a trail byte
+    // is passed over.
+    std::size_t boundary = 0;
+    for (std::size_t at = s.find(text); at != std::string_view::npos; at = s.find(text, at + 1)) {
+        while (boundary < at) boundary += gbk::isLead(static_cast<unsigned char>(s[boundary])) ? 2 : 1;
+        if (boundary == at) return at;
     }
     return std::string_view::npos;
 }
@@ -82,7 +86,8 @@ bool looksLike(std::string_view name, std::string_view wanted) {
     const auto count = [](std::string_view s) {
         std::size_t n = 0;
         for (std::size_t i = 0; i < s.size(); i += gbk::isLead(static_cast<unsigned char>(s[i])) ? 2 : 1)
-            n += static_cast<unsigned char>(s[i]) > 0x20 && s.compare(i, 2, kIdeographicSpace) != 0;
+            n += static_cast<unsigned char>(s[i]) > 0x20 &&
+                 !(i + 1 < s.size() && s[i] == kIdeographicSpace[0] && s[i + 1] == kIdeographicSpace[1]);
         return n;
     };
     const std::size_t a = count(name), b = count(wanted);

@@ -19,23 +19,11 @@ bool likeConfigSection(std::string_view name) {
     return false;
 }
 
-// A name or value that holds one of Tarvesk's names, or looks like one.
-bool mentionsConfigName(const ScannedKey& key) {
-    const auto holds = [&key](const char* name) {
-        return findText(key.name, name) != std::string::npos || findText(key.value, name) != std::string::npos;
-    };
-    for (const Tier& tier : kTiers)
-        if (holds(tier.baseSection) || holds(tier.rateSection)) return true;
-    const std::string beforeSeparator = keyBeforeSeparator(key.name).first;
-    for (const TierKey& k : kTierKeys)
-        if (holds(k.key) || looksLike(key.name, k.key) || looksLike(beforeSeparator, k.key)) return true;
-    return likeConfigSection(sectionInWideBrackets(key.name).first);
-}
-
-// Whether a text holds a character of one of Tarvesk's names. A name that
-// looks like one of them shares all of its characters but one, so a text
-// without any of them is none of them: most lines are passed at this test.
-bool holdsNameCharacter(const std::string& s) {
+// How many characters of a text are characters of Tarvesk's names. A name
+// that looks like one of them (looksLike) shares all of its characters but
+// one, at least two of them: most lines are passed at this count, before any
+// comparison of their names.
+std::size_t nameCharacters(std::string_view s) {
     static const std::vector<bool> inNames = [] {
         std::vector<bool> set(1 << 16);
         const auto mark = [&set](const char* name) {
@@ -50,13 +38,31 @@ bool holdsNameCharacter(const std::string& s) {
         }
         return set;
     }();
+    std::size_t n = 0;
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) continue;
-        if (inNames[b << 8 | static_cast<unsigned char>(s[i + 1])]) return true;
+        n += inNames[b << 8 | static_cast<unsigned char>(s[i + 1])];
         ++i;
     }
-    return false;
+    return n;
+}
+
+// A name or value that holds one of Tarvesk's names, or looks like one.
+bool mentionsConfigName(const ScannedKey& key) {
+    const auto holds = [&key](const char* name) {
+        return findText(key.name, name) != std::string::npos || findText(key.value, name) != std::string::npos;
+    };
+    for (const Tier& tier : kTiers)
+        if (holds(tier.baseSection) || holds(tier.rateSection)) return true;
+    const std::string beforeSeparator = keyBeforeSeparator(key.name).first;
+    const bool nameMayLook = nameCharacters(key.name) >= 2, partMayLook = nameCharacters(beforeSeparator) >= 2;
+    for (const TierKey& k : kTierKeys) {
+        if (holds(k.key) || (nameMayLook && looksLike(key.name, k.key)) ||
+            (partMayLook && looksLike(beforeSeparator, k.key)))
+            return true;
+    }
+    return nameMayLook && likeConfigSection(sectionInWideBrackets(key.name).first);
 }
 
 }  // namespace
@@ -64,5 +70,5 @@ bool holdsNameCharacter(const std::string& s) {
 bool analysisKeeps(const std::string& section, const ScannedKey* key) {
     if (!key) return isConfigSection(section) || likeConfigSection(section);
     if (isConfigSection(section) && !isComment(key->name)) return true;
-    return (holdsNameCharacter(key->name) || holdsNameCharacter(key->value)) && mentionsConfigName(*key);
+    return nameCharacters(key->name) + nameCharacters(key->value) > 0 && mentionsConfigName(*key);
 }

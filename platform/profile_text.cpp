@@ -336,6 +336,8 @@ std::size_t nextLine(std::string_view s, std::size_t eol) {
 
 // A name as the scan keeps it: a character that 936 lacks reads as '?'.
 std::string shownName(std::string_view s, Span name) {
+    const std::string_view whole = s.substr(name.begin, name.end - name.begin);
+    if (!note::mayHoldEscape(whole)) return std::string(whole);  // the usual name, with no foreign character
     std::string out;
     for (std::size_t i = name.begin; i < name.end; i += charSize(s, i, name.end)) {
         if (charSize(s, i, name.end) == kForeignSize)
