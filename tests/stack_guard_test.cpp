@@ -28,7 +28,8 @@ constexpr int kReturned = 0;  // the child's exit code when its frame returns
 
 #ifdef _WIN32
 // What stack_guard.cpp ends the process with, and nothing else ends it so:
-// the runtime's own handler would abort (3), a wild return would fault.
+// the runtime's own handler traps (an illegal instruction), a wild return
+// faults.
 bool endedByTheGuard(int status) { return status == static_cast<int>(0xC0000409); }
 #else
 // The platform's stack protector or AddressSanitizer: a signal or a failure.
