@@ -13,6 +13,7 @@
 #include "shell/gbk.h"
 #include "shell/grid_sink.h"
 #include "shell/main_window.h"
+#include "shell/message_guard.h"
 #include "shell/skin.h"
 
 namespace {
@@ -169,6 +170,8 @@ int runTarvesk(HINSTANCE instance) {
     state.guiThread = GetCurrentThreadId();
     ext::resetFloatingPointUnit();
     registerExitRoutine(releaseConfigTextsRoutine);
+    // Before any window exists: from then on another program can post to it.
+    installPostedPointerGuard();
 
     const HWND mainWindow = loadMainWindow(instance, kHandlers);
     if (!mainWindow) fatalError("Tarvesk: the main window cannot be created.");
@@ -178,6 +181,7 @@ int runTarvesk(HINSTANCE instance) {
     msg.wParam = 0;
     if (IsWindow(mainWindow)) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (carriesPointer(msg.message)) continue;  // posted by anyone: see shell/message_guard.h
             if (routeMainWindowKey(mainWindow, msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -1,0 +1,66 @@
+#include "shell/message_guard.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "shell/grid.h"
+
+namespace {
+
+// Sorted, for the binary search: this runs for every message of the thread.
+constexpr UINT kPointerMessages[] = {
+    WM_CREATE,             // CREATESTRUCT*
+    WM_SETTEXT,            // the text
+    WM_GETTEXT,            // the buffer
+    WM_SETTINGCHANGE,      // the name of the setting
+    WM_DEVMODECHANGE,      // the name of the device
+    WM_GETMINMAXINFO,      // MINMAXINFO*
+    WM_DRAWITEM,           // DRAWITEMSTRUCT*
+    WM_MEASUREITEM,        // MEASUREITEMSTRUCT*
+    WM_DELETEITEM,         // DELETEITEMSTRUCT*
+    WM_COMPAREITEM,        // COMPAREITEMSTRUCT*
+    WM_WINDOWPOSCHANGING,  // WINDOWPOS*
+    WM_WINDOWPOSCHANGED,   // WINDOWPOS*
+    WM_COPYDATA,           // COPYDATASTRUCT*
+    WM_NOTIFY,             // NMHDR*
+    WM_HELP,               // HELPINFO*
+    WM_STYLECHANGING,      // STYLESTRUCT*
+    WM_STYLECHANGED,       // STYLESTRUCT*
+    WM_NCCREATE,           // CREATESTRUCT*
+    WM_NCCALCSIZE,         // NCCALCSIZE_PARAMS* or RECT*
+    WM_GETDLGCODE,         // MSG*
+    WM_SIZING,             // RECT*
+    WM_MOVING,             // RECT*
+    WM_DPICHANGED,         // the suggested RECT*
+    WM_GETDPISCALEDSIZE,   // SIZE*
+    GRIDM_SETCELLTEXT,     // the grid's, shell/grid.h
+    GRIDM_GETCELLTEXT,
+    GRIDM_GETSELECTION,
+    GRIDM_SETCELLNOTE,
+};
+static_assert(WM_SETTINGCHANGE == WM_WININICHANGE, "one message, two names");
+
+constexpr bool isSorted() {
+    for (std::size_t i = 1; i < std::size(kPointerMessages); ++i)
+        if (kPointerMessages[i - 1] >= kPointerMessages[i]) return false;
+    return true;
+}
+static_assert(isSorted(), "kPointerMessages must stay sorted");
+
+LRESULT CALLBACK dropPostedPointers(int code, WPARAM removed, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        if (carriesPointer(msg->message)) *msg = MSG{msg->hwnd, WM_NULL, 0, 0, msg->time, msg->pt};
+    }
+    return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+}  // namespace
+
+bool carriesPointer(UINT message) {
+    return std::binary_search(std::begin(kPointerMessages), std::end(kPointerMessages), message);
+}
+
+bool installPostedPointerGuard() {
+    return SetWindowsHookExW(WH_GETMESSAGE, dropPostedPointers, nullptr, GetCurrentThreadId()) != nullptr;
+}
