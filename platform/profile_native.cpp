@@ -29,6 +29,7 @@
 #include "seam/note_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -694,6 +695,10 @@ ProfileScan scanProfileBytes(const std::string& bytes) {
 
 ProfileScan scanProfileFile(const char* path) {
     std::string bytes;
-    if (!path || !readWholeFile(path, bytes)) return {};
+    if (!path || !readWholeFile(path, bytes)) {
+        ProfileScan scan;
+        scan.tooLarge = path && errno == EFBIG;
+        return scan;
+    }
     return scanProfileBytes(bytes);
 }
