@@ -340,8 +340,9 @@ class Errors(unittest.TestCase):
 
 def hidden(text):
     """The characters of `text` that a terminal obeys or that turn the text
-    around them, apart from the line and column breaks of the output."""
-    return [hex(ord(c)) for c in text if c not in "\t\n" and (
+    around them, apart from the line and column breaks of the output (its
+    standard error ends lines with CR LF on Windows)."""
+    return [hex(ord(c)) for c in text if c not in "\t\r\n" and (
         ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u061c\u200e\u200f" or 0x202A <= ord(c) <= 0x202E
         or 0x2066 <= ord(c) <= 0x2069)]
 
