@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/grid.h"
-
 namespace {
 
-// Sorted, for the binary search: this runs for every message of the thread.
+// The system's messages that carry a pointer, for the windows of the thread
+// (ours, the buttons, the grid's editor, its tooltip). Sorted, for the
+// binary search: this runs for every message of the thread.
 constexpr UINT kPointerMessages[] = {
     WM_CREATE,             // CREATESTRUCT*
     WM_SETTEXT,            // the text
@@ -29,14 +29,18 @@ constexpr UINT kPointerMessages[] = {
     WM_NCCREATE,           // CREATESTRUCT*
     WM_NCCALCSIZE,         // NCCALCSIZE_PARAMS* or RECT*
     WM_GETDLGCODE,         // MSG*
+    EM_GETSEL,             // two DWORD*
+    EM_GETRECT,            // RECT*
+    EM_SETRECT,            // RECT*
+    EM_SETRECTNP,          // RECT*
+    EM_REPLACESEL,         // the text
+    EM_GETLINE,            // the buffer
+    EM_SETTABSTOPS,        // the stops
+    EM_SETWORDBREAKPROC,   // a function that the editor would call
     WM_SIZING,             // RECT*
     WM_MOVING,             // RECT*
     WM_DPICHANGED,         // the suggested RECT*
     WM_GETDPISCALEDSIZE,   // SIZE*
-    GRIDM_SETCELLTEXT,     // the grid's, shell/grid.h
-    GRIDM_GETCELLTEXT,
-    GRIDM_GETSELECTION,
-    GRIDM_SETCELLNOTE,
 };
 static_assert(WM_SETTINGCHANGE == WM_WININICHANGE, "one message, two names");
 
@@ -58,6 +62,10 @@ LRESULT CALLBACK dropPostedPointers(int code, WPARAM removed, LPARAM lParam) {
 }  // namespace
 
 bool carriesPointer(UINT message) {
+    // A control's own messages (the grid's, the tooltip's TTM_SETTITLE, an
+    // editor's EM_SETCUEBANNER) lie from WM_USER up to WM_APP; any of them
+    // may carry a pointer, and neither Tarvesk nor the system posts one.
+    if (message >= WM_USER && message < WM_APP) return true;
     return std::binary_search(std::begin(kPointerMessages), std::end(kPointerMessages), message);
 }
 

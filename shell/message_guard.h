@@ -17,14 +17,16 @@
 //   case WM_DPICHANGED: if (sentByAnotherThread()) return 0;  // only the system's, on this thread
 //
 //   carriesPointer(WM_DPICHANGED) -> true     carriesPointer(WM_KEYDOWN) -> false
+//   carriesPointer(TTM_SETTITLEW) -> true     carriesPointer(WM_APP) -> false
 #pragma once
 
 #include <windows.h>
 
-// Whether a message of this kind carries a pointer in wParam or lParam that
-// Tarvesk's windows, or the system's default handling of them, would read or
-// write: the system's own (WM_DPICHANGED, WM_WINDOWPOSCHANGED, WM_GETTEXT, ...)
-// and the grid's four (shell/grid.h).
+// Whether a message of this kind can carry a pointer in wParam or lParam that
+// the windows of Tarvesk's thread, or the system's default handling of them,
+// would read, write or call: the system's own (WM_DPICHANGED,
+// WM_WINDOWPOSCHANGED, WM_GETTEXT, EM_GETSEL, ...) and every control's own
+// message, WM_USER up to WM_APP (the grid's, the tooltip's).
 bool carriesPointer(UINT message);
 
 // Installs the hook on the calling thread; false when the system refused it

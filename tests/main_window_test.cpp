@@ -119,4 +119,38 @@ TEST_F(MainWindowTest, ASentScaleChangeOnItsOwnThreadIsTakenWithinTheRangeOfWind
     EXPECT_LT(windowRect(main).left, 30000) << "the suggestion is not taken";
 }
 
+// Posted, a message that carries a pointer is never dispatched, in any loop
+// of the thread: here the test's own, to a control that would read or write
+// through the pointer (an editor's EM_GETSEL writes two numbers where its
+// parameters point), and a message that carries none still arrives.
+TEST_F(MainWindowTest, APostedPointerNeverReachesAWindowOfTheThread) {
+    struct Case {
+        const char* what;
+        UINT msg;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"WM_DPICHANGED", WM_DPICHANGED, true},
+        {"EM_GETSEL", EM_GETSEL, true},
+        {"WM_SETTEXT", WM_SETTEXT, true},
+        {"a tooltip's TTM_SETTITLEW", WM_USER + 33, true},
+        {"a message of the grid", WM_USER + 0x100, true},
+        {"WM_KEYDOWN", WM_KEYDOWN, false},
+        {"WM_CHAR", WM_CHAR, false},
+        {"WM_APP", WM_APP, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(carriesPointer(c.msg), c.dropped) << c.what;
+
+    const HWND edit = CreateWindowExW(0, L"EDIT", L"x", WS_CHILD, 0, 0, 50, 20, main, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    PostMessageW(edit, EM_GETSEL, 0x10, 0x10);  // an address that cannot be written: the process would end
+    PostMessageW(edit, EM_REPLACESEL, FALSE, 0x10);
+    PostMessageW(edit, WM_CHAR, 'y', 0);
+    pumpMessages();
+    wchar_t text[8] = {};
+    GetWindowTextW(edit, text, 8);
+    EXPECT_EQ(std::wstring(text).size(), 2u) << "the posted character arrived, the pointers did not";
+    DestroyWindow(edit);
+}
+
 }  // namespace

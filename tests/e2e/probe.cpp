@@ -53,7 +53,8 @@
 //                            four that the callbacks got
 //   probe hostile-layout     sends and posts the main window WM_DPICHANGED with
 //                            DPIs 0 to 65,535 and rectangles that Tarvesk could
-//                            and could not read, and the grid a new scale and a
+//                            and could not read, sends it WM_DISPLAYCHANGE and
+//                            WM_SETTINGCHANGE, and the grid a new scale and a
 //                            column width; prints the grid's four answers, and
 //                            waits until the program has handled the posts
 //   probe serve              runs commands read from stdin, one per line, with
@@ -412,6 +413,12 @@ bool hostileLayout(HWND main, HWND grid) {
                 return false;
         }
     }
+    // These two come from other programs by right; the layout that they
+    // ask for comes from the system's own metrics, as it already is.
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480), SMTO_ABORTIFHUNG, 5000, &ignored) ||
+        !SendMessageTimeoutW(main, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
+        return false;
     const UINT setColumnWidth = kGridMessages + 1, setScale = kGridMessages + 10;
     const struct {
         UINT message;
