@@ -187,7 +187,7 @@ int runTarvesk(HINSTANCE instance) {
     msg.wParam = 0;
     if (IsWindow(mainWindow)) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (carriesPointer(msg.message)) continue;  // posted by anyone: see shell/message_guard.h
+            if (isPostedPointer(msg)) continue;  // posted by anyone: see shell/message_guard.h
             if (routeMainWindowKey(mainWindow, msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include <commctrl.h>
+
+#include "shell/grid.h"
+
 namespace {
 
 // The system's messages that carry a pointer, for the windows of the thread
@@ -54,19 +58,28 @@ static_assert(isSorted(), "kPointerMessages must stay sorted");
 LRESULT CALLBACK dropPostedPointers(int code, WPARAM removed, LPARAM lParam) {
     if (code == HC_ACTION) {
         MSG* msg = reinterpret_cast<MSG*>(lParam);
-        if (carriesPointer(msg->message)) *msg = MSG{msg->hwnd, WM_NULL, 0, 0, msg->time, msg->pt};
+        if (isPostedPointer(*msg)) *msg = MSG{msg->hwnd, WM_NULL, 0, 0, msg->time, msg->pt};
     }
     return CallNextHookEx(nullptr, code, removed, lParam);
 }
 
+// The controls of the thread whose own messages (WM_USER up to WM_APP) may
+// carry a pointer, and to which nothing posts them. Not COM's window, to
+// which its threads post the calls into the apartment.
+constexpr const wchar_t* kControlClasses[] = {kGridClassName, TOOLTIPS_CLASSW, L"Edit", L"Button"};
+
+bool ownMessagesCarryPointers(HWND hwnd) {
+    wchar_t name[32];
+    if (!hwnd || GetClassNameW(hwnd, name, 32) <= 0) return false;
+    return std::any_of(std::begin(kControlClasses), std::end(kControlClasses),
+                       [&name](const wchar_t* control) { return lstrcmpiW(name, control) == 0; });
+}
+
 }  // namespace
 
-bool carriesPointer(UINT message) {
-    // A control's own messages (the grid's, the tooltip's TTM_SETTITLE, an
-    // editor's EM_SETCUEBANNER) lie from WM_USER up to WM_APP; any of them
-    // may carry a pointer, and neither Tarvesk nor the system posts one.
-    if (message >= WM_USER && message < WM_APP) return true;
-    return std::binary_search(std::begin(kPointerMessages), std::end(kPointerMessages), message);
+bool isPostedPointer(const MSG& msg) {
+    if (msg.message >= WM_USER && msg.message < WM_APP) return ownMessagesCarryPointers(msg.hwnd);
+    return std::binary_search(std::begin(kPointerMessages), std::end(kPointerMessages), msg.message);
 }
 
 bool installPostedPointerGuard() {

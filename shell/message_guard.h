@@ -11,23 +11,26 @@
 //
 //   installPostedPointerGuard();                  // once, on the GUI thread
 //   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-//       if (carriesPointer(msg.message)) continue;   // never dispatched
+//       if (isPostedPointer(msg)) continue;       // never dispatched
 //       ...
 //   }
 //   case WM_DPICHANGED: if (sentByAnotherThread()) return 0;  // only the system's, on this thread
 //
-//   carriesPointer(WM_DPICHANGED) -> true     carriesPointer(WM_KEYDOWN) -> false
-//   carriesPointer(TTM_SETTITLEW) -> true     carriesPointer(WM_APP) -> false
+//   {grid, WM_DPICHANGED}            -> true    {grid, WM_KEYDOWN} -> false
+//   {the grid's tooltip, TTM_SETTITLEW} -> true  {COM's own window, WM_USER} -> false
 #pragma once
 
 #include <windows.h>
 
-// Whether a message of this kind can carry a pointer in wParam or lParam that
-// the windows of Tarvesk's thread, or the system's default handling of them,
-// would read, write or call: the system's own (WM_DPICHANGED,
-// WM_WINDOWPOSCHANGED, WM_GETTEXT, EM_GETSEL, ...) and every control's own
-// message, WM_USER up to WM_APP (the grid's, the tooltip's).
-bool carriesPointer(UINT message);
+// Whether a message, taken from the queue, is of a kind that carries a
+// pointer in wParam or lParam that the window, or the system's default
+// handling, would read, write or call: one of the system's own
+// (WM_DPICHANGED, WM_WINDOWPOSCHANGED, WM_GETTEXT, EM_GETSEL, ...), or a
+// control's own message (WM_USER up to WM_APP) to the grid, its tooltip
+// (TTM_SETTITLEW), an editor or a button. Other windows' own messages pass:
+// COM posts its calls into the thread's apartment that way, to a window of
+// its own.
+bool isPostedPointer(const MSG& msg);
 
 // Installs the hook on the calling thread; false when the system refused it
 // (the program's loop still drops such posts itself).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/grid.h"
 #include "shell/main_window.h"
 #include "shell/message_guard.h"
 #include "tests/support/win32_test_support.h"
@@ -122,27 +123,32 @@ TEST_F(MainWindowTest, ASentScaleChangeOnItsOwnThreadIsTakenWithinTheRangeOfWind
 // Posted, a message that carries a pointer is never dispatched, in any loop
 // of the thread: here the test's own, to a control that would read or write
 // through the pointer (an editor's EM_GETSEL writes two numbers where its
-// parameters point), and a message that carries none still arrives.
+// parameters point), and a message that carries none still arrives. Another
+// window's own message passes: COM posts its calls into the apartment so.
 TEST_F(MainWindowTest, APostedPointerNeverReachesAWindowOfTheThread) {
+    const HWND edit = CreateWindowExW(0, L"EDIT", L"x", WS_CHILD, 0, 0, 50, 20, main, nullptr, nullptr, nullptr);
+    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, main, nullptr, nullptr, nullptr);
+    const HWND grid = FindWindowExW(FindWindowExW(main, nullptr, L"Button", nullptr), nullptr, kGridClassName, nullptr);
+    ASSERT_TRUE(edit && other && grid);
     struct Case {
         const char* what;
+        HWND hwnd;
         UINT msg;
         bool dropped;
     };
     const Case cases[] = {
-        {"WM_DPICHANGED", WM_DPICHANGED, true},
-        {"EM_GETSEL", EM_GETSEL, true},
-        {"WM_SETTEXT", WM_SETTEXT, true},
-        {"a tooltip's TTM_SETTITLEW", WM_USER + 33, true},
-        {"a message of the grid", WM_USER + 0x100, true},
-        {"WM_KEYDOWN", WM_KEYDOWN, false},
-        {"WM_CHAR", WM_CHAR, false},
-        {"WM_APP", WM_APP, false},
+        {"WM_DPICHANGED", main, WM_DPICHANGED, true},
+        {"EM_GETSEL", edit, EM_GETSEL, true},
+        {"WM_SETTEXT", edit, WM_SETTEXT, true},
+        {"a message of the grid", grid, WM_USER + 0x100, true},
+        {"an editor's EM_SETCUEBANNER", edit, 0x1501, true},
+        {"WM_KEYDOWN", grid, WM_KEYDOWN, false},
+        {"WM_CHAR", edit, WM_CHAR, false},
+        {"another window's own message", other, WM_USER, false},
+        {"WM_APP", main, WM_APP, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(carriesPointer(c.msg), c.dropped) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(isPostedPointer(MSG{c.hwnd, c.msg, 0, 0, 0, {}}), c.dropped) << c.what;
 
-    const HWND edit = CreateWindowExW(0, L"EDIT", L"x", WS_CHILD, 0, 0, 50, 20, main, nullptr, nullptr, nullptr);
-    ASSERT_NE(edit, nullptr);
     PostMessageW(edit, EM_GETSEL, 0x10, 0x10);  // an address that cannot be written: the process would end
     PostMessageW(edit, EM_REPLACESEL, FALSE, 0x10);
     PostMessageW(edit, WM_CHAR, 'y', 0);
@@ -151,6 +157,7 @@ TEST_F(MainWindowTest, APostedPointerNeverReachesAWindowOfTheThread) {
     GetWindowTextW(edit, text, 8);
     EXPECT_EQ(std::wstring(text).size(), 2u) << "the posted character arrived, the pointers did not";
     DestroyWindow(edit);
+    DestroyWindow(other);
 }
 
 }  // namespace
