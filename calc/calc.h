@@ -118,6 +118,10 @@ struct ConfigReport {
 //   [一档基数] 养老基数=8,000 (line 2)         -> problem, line 2, keys {0}:
 //       "[一档基数] 养老基数 的值 "8,000" 读作 8：数里不要用千位分隔符。请写 8000。"
 //   a file saved by Notepad as UTF-8         -> one note: the file is UTF-8, read right
+//   a file over the size limit (tooLarge)    -> one problem, line 0, every key:
+//       "文件太大：超过 64 MB，Tarvesk 不读它，所有基数为空，费率都按 0 计。…"
+//   [一档费率] 养老.单位=0.16<ESC>[2J          -> also a note: the value holds an invisible
+//       character (calc/invisible.h)
 ConfigReport analyseConfig(const ProfileScan& scan);
 
 // The lines that analyseConfig looks at, as the filter of a file's scan

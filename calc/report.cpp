@@ -1,6 +1,7 @@
 // The analysis behind the marks, the notes and tarvesk-table --check: what
 // the reader's scan of the file says about each of the 26 lookups.
 #include "calc/calc.h"
+#include "calc/invisible.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,10 @@ public:
     }
 
     ConfigReport run() {
+        if (scan_.tooLarge) {
+            add(true, 0, allKeys(), kFileTooLarge);
+            return std::move(report_);
+        }
         if (!scan_.readable) {
             add(true, 0, allKeys(), kUnreadable);
             return std::move(report_);
@@ -571,4 +576,10 @@ private:
 
 }  // namespace
 
-ConfigReport analyseConfig(const ProfileScan& scan) { return Analysis(scan).run(); }
+static_assert(kMaxProfileBytes == 64ull << 20, "kFileTooLarge names the limit");
+
+ConfigReport analyseConfig(const ProfileScan& scan) {
+    ConfigReport report = Analysis(scan).run();
+    noteInvisibleCharacters(scan, report);
+    return report;
+}

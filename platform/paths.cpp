@@ -6,11 +6,22 @@
 #include <stdexcept>
 
 #ifdef _WIN32
+#include <io.h>
+
 #include "platform/win32_paths.h"
 
 namespace {
 
 std::FILE* openForReading(const char* path) { return _wfopen(fileSystemPath(widenUtf8(path)).c_str(), L"rb"); }
+
+// The size of an open file where the system knows it: a file on disk. -1
+// for a device, a pipe or anything else whose end it cannot tell.
+long long knownSize(std::FILE* f) {
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) return -1;
+    return size.QuadPart;
+}
 
 }  // namespace
 
@@ -103,12 +114,20 @@ std::string absolutePath(const char* path) {
 }
 
 #else
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
 namespace {
 
 std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+
+long long knownSize(std::FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
 
 }  // namespace
 
@@ -125,39 +144,50 @@ std::string absolutePath(const char* path) {
 
 namespace {
 
+// True, with errno EFBIG, when `f` is known to hold more than
+// kMaxProfileBytes: a file over the limit is refused before a byte of it
+// is read. A file whose size the system cannot tell, or whose size lies
+// (one that grows while it is read), is stopped by the count of the bytes
+// that have come.
+bool tooLarge(unsigned long long bytes) {
+    if (bytes <= kMaxProfileBytes) return false;
+    errno = EFBIG;
+    return true;
+}
+
+bool tooLargeBySize(std::FILE* f) {
+    const long long size = knownSize(f);
+    return size > 0 && tooLarge(static_cast<unsigned long long>(size));
+}
+
 // Appends what is left of `f` to `bytes`; false on a read error, or (errno
-// EFBIG) when the file holds more than a string can: in a 32-bit build that
-// is under 1 GiB. Throws std::bad_alloc when the file does not fit in memory.
+// EFBIG) when the file holds more than kMaxProfileBytes, in which case
+// `bytes` is left as it was. Throws std::bad_alloc when the file does not fit
+// in memory.
 bool appendRest(std::FILE* f, std::string& bytes) {
     // Appended from a stack buffer: growing the string by a chunk and
     // shrinking it again would clear the chunk's bytes on every read.
     char chunk[16384];
     std::size_t n;
+    const std::size_t start = bytes.size();
+    // A file larger than one chunk gets room for all of it at once: grown
+    // chunk by chunk, a file of many megabytes was copied and its new pages
+    // faulted in several times over. One whose size the system cannot tell
+    // gets room for the limit: grown by doubling, the string could hold
+    // nearly twice the limit, old and new, at the last step.
     bool sized = false;
-    const auto tooLarge = [&bytes](unsigned long long more) {
-        if (more <= bytes.max_size() - bytes.size()) return false;
-        errno = EFBIG;
-        return true;
-    };
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        // A file larger than one chunk gets room for all of it at once:
-        // grown chunk by chunk, a file of many megabytes was copied and its
-        // new pages faulted in several times over. A small file is spared
-        // the two seeks. (A size that ftell cannot give, 2 GiB or more on
-        // Windows, gets no room ahead; the check below still stops it.)
+        if (tooLarge(bytes.size() - start + static_cast<unsigned long long>(n))) {
+            bytes.resize(start);
+            bytes.shrink_to_fit();
+            return false;
+        }
         if (!sized && n == sizeof chunk) {
             sized = true;
-            const long here = std::ftell(f);
-            if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
-                const long end = std::ftell(f);
-                if (end > here) {
-                    if (tooLarge(n + static_cast<unsigned long long>(end - here))) return false;
-                    bytes.reserve(bytes.size() + n + static_cast<std::size_t>(end - here));
-                }
-                if (std::fseek(f, here, SEEK_SET) != 0) return false;
-            }
+            const long long size = knownSize(f);
+            if (size > static_cast<long long>(n) || size < 0)
+                bytes.reserve(start + static_cast<std::size_t>(size < 0 ? kMaxProfileBytes : size));
         }
-        if (tooLarge(n)) return false;
         bytes.append(chunk, n);
     }
     return !std::ferror(f);
@@ -168,12 +198,22 @@ bool appendRest(std::FILE* f, std::string& bytes) {
 bool readFileInPieces(const char* path, const std::function<bool(std::string_view)>& take) {
     std::FILE* f = openForReading(path);
     if (!f) return false;
+    if (tooLargeBySize(f)) {
+        std::fclose(f);
+        return false;
+    }
     char piece[65536];
     std::size_t n;
-    bool more = true;
-    while (more && (n = std::fread(piece, 1, sizeof piece, f)) > 0) more = take(std::string_view(piece, n));
-    const bool ok = !more || !std::ferror(f);
+    unsigned long long total = 0;
+    bool more = true, over = false;
+    while (more && (n = std::fread(piece, 1, sizeof piece, f)) > 0) {
+        total += n;
+        if ((over = tooLarge(total))) break;
+        more = take(std::string_view(piece, n));
+    }
+    const bool ok = !over && (!more || !std::ferror(f));
     std::fclose(f);
+    if (over) errno = EFBIG;
     return ok;
 }
 
@@ -182,12 +222,14 @@ bool readWholeFile(const char* path, std::string& bytes) {
     if (!f) return false;
     bool ok = false;
     try {
-        ok = appendRest(f, bytes);
+        ok = !tooLargeBySize(f) && appendRest(f, bytes);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;  // a file larger than memory counts as unreadable
     } catch (const std::length_error&) {
-        errno = EFBIG;  // not reached: appendRest checks every size first
+        errno = ENOMEM;
     }
+    const int error = errno;
     std::fclose(f);
+    errno = error;
     return ok;
 }

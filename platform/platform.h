@@ -59,12 +59,15 @@ std::string readProfileBytes(const char* section, const char* key, const std::st
 #ifdef _WIN32
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
+// (readProfileWin32 gives "" for a file larger than kMaxProfileBytes, which
+// the platform would read whole: seam/profile_seam.h.)
 
 // The reader's scan of a whole file (ProfileScan, seam/profile_seam.h): every
 // section and key line that `keep` accepts (all of them without it), parsed
 // by the one scanner that every lookup also goes through, so a scan and a
 // lookup can never disagree. A file that cannot be read gives readable ==
-// false; `path` is UTF-8 on Windows.
+// false, and one larger than kMaxProfileBytes tooLarge == true as well;
+// `path` is UTF-8 on Windows.
 ProfileScan scanProfileBytes(const std::string& bytes, ScanFilter keep = nullptr);
 ProfileScan scanProfileFile(const char* path, ScanFilter keep = nullptr);
 
@@ -113,14 +116,20 @@ ConfigSource profileSource(const std::string& path);
 //   "\x81\x7F\xB2\x7F\x81\x80\x83\xB2" -> "²"
 std::string gbkToUtf8(std::string_view gbk);
 
+// Both readers of a file stop at kMaxProfileBytes (seam/profile_seam.h): a
+// file that the system knows to be larger is refused before any of it is
+// read, and any other (a device, a pipe, a file that grows) once one byte
+// more has come. Either way they return false with errno EFBIG.
+
 // Hands the file at `path` to `take` in pieces of at most 64 KB, in order,
 // until `take` returns false or the file ends; false when the file cannot be
-// opened or read. Reads a file of any size in constant memory.
+// opened or read, or is too large. Reads in constant memory.
 bool readFileInPieces(const char* path, const std::function<bool(std::string_view)>& take);
 
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened
-// or read, or does not fit in memory or in a string (errno tells why: ENOMEM,
-// EFBIG; a 32-bit build holds no string of 1 GiB). Never throws.
+// or read (errno tells why), is too large (EFBIG; `bytes` is then as it was),
+// or does not fit in memory (ENOMEM). Never throws.
+//   readWholeFile("/dev/zero", bytes) -> false, EFBIG, after 64 MiB and one byte
 bool readWholeFile(const char* path, std::string& bytes);
 
 // The absolute form of a path, as the profile reader needs it: Windows looks

@@ -7,6 +7,7 @@
 #include "platform/profile_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -126,6 +127,10 @@ ProfileScan scanProfileBytes(const std::string& bytes, ScanFilter keep) {
 
 ProfileScan scanProfileFile(const char* path, ScanFilter keep) {
     std::string bytes;
-    if (!path || !readWholeFile(path, bytes)) return {};
+    if (!path || !readWholeFile(path, bytes)) {
+        ProfileScan scan;
+        scan.tooLarge = path && errno == EFBIG;
+        return scan;
+    }
     return scanProfileBytes(bytes, keep);
 }

@@ -84,4 +84,17 @@ struct ProfileScan {
         std::string name;
     };
     std::vector<MarkedLine> markedLines;
+
+    // The file is larger than kMaxProfileBytes: it was not read (readable is
+    // false), and the program takes it for one without sections.
+    bool tooLarge = false;
 };
+
+// The most bytes of a configuration file that the program reads or holds.
+// A real Tarvesk.ini takes a few kilobytes; the stress file of the benchmark
+// takes 50 MiB and must still load as it always has. 64 MiB lies above both,
+// is read natively in a fraction of a second, and keeps a 32-bit process far
+// from its 2 GiB: a larger file, or one without end (a device, a pipe), is
+// refused, by its size where the system knows it, else once that many bytes
+// have come.
+inline constexpr unsigned long long kMaxProfileBytes = 64ull << 20;

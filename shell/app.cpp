@@ -13,6 +13,7 @@
 #include "shell/gbk.h"
 #include "shell/grid_sink.h"
 #include "shell/main_window.h"
+#include "shell/message_guard.h"
 #include "shell/skin.h"
 
 namespace {
@@ -101,10 +102,19 @@ std::string configPath() { return toUtf8(process().runDirectory + L"\\Tarvesk.in
 // while the program runs.
 ConfigSource configSource() { return profileSource(configPath()); }
 
-// The table from what the load found, with each cell's note and mark from one
-// scan of the whole file, taken right after the load's 26 lookups.
-void fillGrid(GridSink& sink) {
-    fillContributionGrid(sink, process().config, analyseConfig(scanProfileFile(configPath().c_str(), analysisKeeps)));
+// A load and the table from it, with each cell's note and mark from one scan
+// of the whole file. The scan comes first: its one read stops at the size
+// limit, and a file over it (a device without end) is looked up no further,
+// so that no load reads more than the limit once. The grid's spacer widths
+// go between the load and the fill at the first one.
+void loadAndFill(GridSink& sink, bool first) {
+    const ProfileScan scan = scanProfileFile(configPath().c_str(), analysisKeeps);
+    if (scan.tooLarge)
+        process().config = ContributionConfig{};  // as the analysis says: every base empty, every rate 0
+    else
+        loadContributionConfig(process().config, configSource());
+    if (first) setSpacerColumnWidths(sink);
+    fillContributionGrid(sink, process().config, analyseConfig(scan));
 }
 
 // ---- The handlers that the main window calls -----------------------------------
@@ -116,17 +126,14 @@ void onMainWindowCreated(HWND grid) {
         if (!failure.empty()) fatalError(failure);
 #endif
         GridWindowSink sink(grid);
-        loadContributionConfig(process().config, configSource());
-        setSpacerColumnWidths(sink);
-        fillGrid(sink);
+        loadAndFill(sink, true);
     });
 }
 
 void onRefreshClicked(HWND grid) {
     guarded([grid] {
         GridWindowSink sink(grid);
-        loadContributionConfig(process().config, configSource());
-        fillGrid(sink);
+        loadAndFill(sink, false);
     });
 }
 
@@ -169,6 +176,8 @@ int runTarvesk(HINSTANCE instance) {
     state.guiThread = GetCurrentThreadId();
     ext::resetFloatingPointUnit();
     registerExitRoutine(releaseConfigTextsRoutine);
+    // Before any window exists: from then on another program can post to it.
+    installPostedPointerGuard();
 
     const HWND mainWindow = loadMainWindow(instance, kHandlers);
     if (!mainWindow) fatalError("Tarvesk: the main window cannot be created.");
@@ -178,6 +187,7 @@ int runTarvesk(HINSTANCE instance) {
     msg.wParam = 0;
     if (IsWindow(mainWindow)) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (isPostedPointer(msg)) continue;  // posted by anyone: see shell/message_guard.h
             if (routeMainWindowKey(mainWindow, msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

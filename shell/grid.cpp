@@ -415,33 +415,38 @@ LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
     return gridAccessibleResult(g.accessible, flags);
 }
 
-// A pointer is taken only from the call that one of grid.h's functions is
-// making (GridInfo::inProcessCall): the message and its parameters must be
-// the ones recorded, and the record is used up at the first match. Neither
-// the message nor InSendMessageEx can tell a pointer of this process from
-// another's: a message that another process posts comes through this
-// thread's own loop (ISMEX_NOSEND, as a send of its own), and one sent from
-// outside may arrive while this thread waits inside a send of its own.
-bool pointerIsOurs(GridInfo& g, UINT msg, WPARAM wParam, LPARAM lParam) {
+// A pointer, or a new scale or column width, is taken only from the call
+// that one of grid.h's functions is making (GridInfo::inProcessCall): the
+// message and its parameters must be the ones recorded, and the record is
+// used up at the first match. Neither the message nor InSendMessageEx can
+// tell a pointer of this process from another's: a message that another
+// process posts comes through this thread's own loop (ISMEX_NOSEND, as a
+// send of its own), and one sent from outside may arrive while this thread
+// waits inside a send of its own.
+bool isOwnCall(GridInfo& g, UINT msg, WPARAM wParam, LPARAM lParam) {
     const InProcessCall* call = g.inProcessCall;
-    if (!call || call->msg != msg || call->wParam != wParam || call->pointer != lParam) return false;
+    if (!call || call->msg != msg || call->wParam != wParam || call->lParam != lParam) return false;
     g.inProcessCall = nullptr;
     return true;
 }
 
-LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
+LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, LPARAM lParam) {
     // Only a grid of this thread, whose state no other thread touches: the
     // record is kept there, for the grid's own procedure to find.
     if (GetWindowThreadProcessId(grid, nullptr) != GetCurrentThreadId()) return FALSE;
     GridInfo* g = gridInfo(grid);
     if (!g) return FALSE;
-    const InProcessCall call{msg, wParam, reinterpret_cast<LPARAM>(pointer)};
+    const InProcessCall call{msg, wParam, lParam};
     const InProcessCall* outer = g->inProcessCall;
     g->inProcessCall = &call;
-    const LRESULT result = SendMessageW(grid, msg, wParam, call.pointer);
+    const LRESULT result = SendMessageW(grid, msg, wParam, lParam);
     // Used up, or the message never got that far. The grid can be gone.
     if (GridInfo* still = gridInfo(grid)) still->inProcessCall = outer;
     return result;
+}
+
+LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
+    return sendInProcess(grid, msg, wParam, reinterpret_cast<LPARAM>(pointer));
 }
 
 LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -494,24 +499,28 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_SETFONT: return 0;      // the cells always use the message font
         case WM_GETFONT: return reinterpret_cast<LRESULT>(g->fonts.text);
         case GRIDM_SETCELLTEXT:
-            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellText(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
-        case GRIDM_SETCOLUMNWIDTH: return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
+        case GRIDM_SETCOLUMNWIDTH:
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
+            return onSetColumnWidth(*g, static_cast<int>(wParam), static_cast<int>(lParam));
         case GRIDM_GETCELLTEXT:
-            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onGetCellText(*g, packedRow, packedColumn, reinterpret_cast<std::string*>(lParam));
         case GRIDM_GETCOLUMNWIDTH: return onGetColumnWidth(*g, static_cast<int>(wParam));
         case GRIDM_GETSELECTION:
-            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onGetSelection(*g, reinterpret_cast<RECT*>(lParam));
         case GRIDM_GETFOCUSCELL: return MAKELRESULT(g->focus.row, g->focus.column);
         case GRIDM_GETEDITOR: return reinterpret_cast<LRESULT>(g->edit.window);
         case GRIDM_SETCELLNOTE:
-            if (!pointerIsOurs(*g, msg, wParam, lParam)) return FALSE;
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
         case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip.window);
-        case GRIDM_SETSCALE: return onSetScale(*g, static_cast<int>(wParam), static_cast<int>(lParam));
+        case GRIDM_SETSCALE:
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
+            return onSetScale(*g, static_cast<int>(wParam), static_cast<int>(lParam));
         case GRIDM_GETTEXTROOM: return onGetTextRoom(*g, packedRow, packedColumn, lParam != 0);
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
@@ -547,3 +556,11 @@ bool gridSetCellNote(HWND grid, int row, int column, const char* note) {
 }
 
 bool gridSelection(HWND grid, RECT& cells) { return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE; }
+
+bool gridSetScale(HWND grid, int layoutDpi, int fontDpi) {
+    return sendInProcess(grid, GRIDM_SETSCALE, static_cast<WPARAM>(layoutDpi), static_cast<LPARAM>(fontDpi)) != FALSE;
+}
+
+bool gridSetColumnWidth(HWND grid, int column, int width) {
+    return sendInProcess(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), static_cast<LPARAM>(width)) != FALSE;
+}

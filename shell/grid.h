@@ -119,6 +119,11 @@ bool registerGridClass(HINSTANCE instance);
 // process would be read here as this process's memory; any other such message
 // (posted, sent with SendMessage, SendNotifyMessage or SendMessageCallback,
 // from this process or another) touches no memory and returns FALSE.
+// The two that change the layout (SETCOLUMNWIDTH, SETSCALE) are taken the
+// same way, only from gridSetColumnWidth and gridSetScale on the grid's own
+// thread: another program could otherwise shrink the grid to nothing or grow
+// it beyond any screen; from anywhere else they change nothing and return
+// FALSE.
 enum : UINT {
     // wParam: cell; lParam: const char* GBK text, null = empty.
     // -> TRUE, the text copied byte for byte and that cell repainted at once;
@@ -186,18 +191,14 @@ inline bool gridSetCellMark(HWND grid, int row, int column, bool marked) {
 
 inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }
 
-inline bool gridSetScale(HWND grid, int layoutDpi, int fontDpi) {
-    return SendMessageW(grid, GRIDM_SETSCALE, static_cast<WPARAM>(layoutDpi), static_cast<LPARAM>(fontDpi)) != FALSE;
-}
+bool gridSetScale(HWND grid, int layoutDpi, int fontDpi);
 
 // The smallest layout DPI from `dpi` up at which an ordinary column (60
 // pixels at 96 DPI) and a row show each of `texts` (GBK) whole, on one line,
 // in the fonts that the grid has now. `dpi` when they fit already.
 int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts);
 
-inline bool gridSetColumnWidth(HWND grid, int column, int width) {
-    return SendMessageW(grid, GRIDM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), static_cast<LPARAM>(width)) != FALSE;
-}
+bool gridSetColumnWidth(HWND grid, int column, int width);
 
 inline int gridColumnWidth(HWND grid, int column) {
     return static_cast<int>(SendMessageW(grid, GRIDM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));

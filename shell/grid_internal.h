@@ -148,11 +148,12 @@ struct GridPointer {
     bool trackingLeave = false;      // TrackMouseEvent will say when it leaves
 };
 
-// A call of one of grid.h's functions that passes a pointer, while it runs.
+// A call of one of grid.h's functions that passes a pointer or changes the
+// layout, while it runs.
 struct InProcessCall {
     UINT msg;
     WPARAM wParam;
-    LPARAM pointer;
+    LPARAM lParam;
 };
 
 struct GridInfo {

@@ -1,5 +1,7 @@
 // grid_sink: the grid control as a sink of the contribution table. The one
 // place where calc/ meets the grid; the grid itself knows nothing of calc.
+// A control or bidirectional character from the file reaches the cells, the
+// tooltips and screen readers as its code (seam/visible_text.h): "<U+202E>".
 //
 //   GridWindowSink sink(grid);
 //   setSpacerColumnWidths(sink);        // 5 GRIDM_SETCOLUMNWIDTH messages
@@ -9,6 +11,7 @@
 #include <windows.h>
 
 #include "calc/calc.h"
+#include "seam/visible_text.h"
 #include "shell/grid.h"
 
 static_assert(kTableRows == kGridRows && kTableColumns == kGridColumns,
@@ -18,11 +21,13 @@ class GridWindowSink : public GridSink {
 public:
     explicit GridWindowSink(HWND grid) : grid_(grid) {}
     bool setCellText(int row, int column, const char* text) override {
-        return gridSetCellText(grid_, row, column, text);
+        if (!text || !visible::mayHoldHidden(text)) return gridSetCellText(grid_, row, column, text);
+        return gridSetCellText(grid_, row, column, visible::visibleNote(text).c_str());
     }
     bool setColumnWidth(int column, int width) override { return gridSetColumnWidth(grid_, column, width); }
     bool setCellNote(int row, int column, const char* note) override {
-        return gridSetCellNote(grid_, row, column, note);
+        if (!note || !visible::mayHoldHidden(note)) return gridSetCellNote(grid_, row, column, note);
+        return gridSetCellNote(grid_, row, column, visible::visibleNote(note).c_str());
     }
     bool setCellMark(int row, int column, bool marked) override { return gridSetCellMark(grid_, row, column, marked); }
 

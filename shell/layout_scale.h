@@ -24,6 +24,10 @@ constexpr int kBaseDpi = 96;
 // them texts become unreadable or a window larger than any screen.
 constexpr int kSmallestLayoutDpi = 24;
 constexpr int kLargestLayoutDpi = 1920;
+// The display scales that Windows offers a monitor, 100 % to 500 %: a
+// WM_DPICHANGED outside them is no monitor's, and is ignored.
+constexpr int kSmallestDisplayDpi = 96;
+constexpr int kLargestDisplayDpi = 480;
 
 // n pixels at 96 DPI, at `dpi`; halves round up. For n >= 0 and dpi >= 0.
 constexpr int scaledPixels(int n, int dpi) {

@@ -9,6 +9,7 @@
 #include "shell/gbk.h"
 #include "shell/grid.h"
 #include "shell/layout_scale.h"
+#include "shell/message_guard.h"
 
 namespace {
 
@@ -320,17 +321,18 @@ LRESULT captionRoom(const MainWindow& w, bool heights) {
 }
 
 // WM_DPICHANGED: the window went to a monitor of another scale (or the
-// scale of its monitor changed). The system suggests where it should stand;
-// a suggestion is a pointer, taken only from the system, on this thread.
-void onDpiChanged(MainWindow& w, WPARAM wParam, LPARAM lParam) {
+// scale of its monitor changed). The system sends it on this thread; any
+// program can post or send it too, so it is taken only as a send of this
+// thread (a post is dropped before dispatch: shell/message_guard.h) and only
+// for a scale that Windows offers. The rectangle that it suggests is never
+// read: the window keeps its top-left corner, moved onto its monitor's work
+// area where it would stand off it, and its size comes from its own rules.
+void onDpiChanged(MainWindow& w, WPARAM wParam) {
+    if (sentByAnotherThread()) return;
     const int dpi = LOWORD(wParam);
-    if (dpi < kSmallestLayoutDpi || dpi > kLargestLayoutDpi) return;
+    if (dpi != HIWORD(wParam) || dpi < kSmallestDisplayDpi || dpi > kLargestDisplayDpi) return;
     RECT wanted;
-    if (lParam && InSendMessageEx(nullptr) == ISMEX_NOSEND) {
-        wanted = *reinterpret_cast<const RECT*>(lParam);
-    } else {
-        GetWindowRect(w.hwnd, &wanted);
-    }
+    GetWindowRect(w.hwnd, &wanted);
     layOut(w, dpi, &wanted);
 }
 
@@ -412,7 +414,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             if (message == WM_SETTINGCHANGE && wParam == SPI_SETNONCLIENTMETRICS) layOutAgain(*w);
             RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             return DefWindowProcW(hwnd, message, wParam, lParam);
-        case WM_DPICHANGED: onDpiChanged(*w, wParam, lParam); return 0;
+        case WM_DPICHANGED: onDpiChanged(*w, wParam); return 0;
         case kMainWindowCaptionRoom: return captionRoom(*w, lParam == 1);
         case WM_DISPLAYCHANGE: layOutAgain(*w); return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: {

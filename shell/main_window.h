@@ -14,8 +14,12 @@
 // always stand whole, on one line. A window that would not fit the work area
 // of its monitor takes the largest scale that fits, its fonts shrunk to
 // match, and is centred there. It lays itself out again on WM_DPICHANGED
-// (at the place that the system suggests), on a new system text size
-// (WM_SETTINGCHANGE with SPI_SETNONCLIENTMETRICS) and on WM_DISPLAYCHANGE.
+// sent on its own thread for 96 to 480 DPI (keeping its top-left corner; the
+// rectangle that the message suggests is never read), on a new system text
+// size (WM_SETTINGCHANGE with SPI_SETNONCLIENTMETRICS) and on
+// WM_DISPLAYCHANGE. These two come from other programs by right, but carry
+// nothing that the layout takes: it reads the system's own metrics, so a
+// forged one lays the window out as it already is.
 //   96 DPI:  1165 x 236, the grid 1133 x 125 at 10,20 in the group box
 //   144 DPI: 1748 x 354, the grid 1700 x 188 at 15,30 in the group box (on a
 //            screen that holds it)

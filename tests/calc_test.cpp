@@ -21,6 +21,7 @@
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 #include "platform/platform.h"
+#include "seam/visible_text.h"
 
 namespace {
 
@@ -1130,6 +1131,100 @@ TEST(SetSpacerColumnWidths, SetsTheFiveSpacersToTenPixels) {
     const std::vector<std::pair<int, int>> expected = {{3, 10}, {8, 10}, {12, 10}, {15, 10}, {19, 10}};
     EXPECT_EQ(sink.widths, expected);
     EXPECT_TRUE(sink.writes.empty());
+}
+
+// A file over the size limit is not read: one problem, which every figure
+// rests on, as for a file that cannot be read, in words of its own.
+TEST(OversizedFile, IsOneProblemForEveryFigure) {
+    ProfileScan scan;
+    scan.tooLarge = true;
+    const ConfigReport report = analyseConfig(scan);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_TRUE(report.findings[0].problem);
+    EXPECT_TRUE(report.findings[0].keys.all());
+    EXPECT_EQ(gbkToUtf8(report.findings[0].text),
+              "文件太大：超过 64 MB，Tarvesk 不读它，所有基数为空，费率都按 0 计。Tarvesk.ini 通常只有几 KB，"
+              "请确认它是正确的配置文件。");
+    const ContributionTable table = buildContributionTable(ContributionConfig(), report);
+    int marked = 0;
+    for (const auto& row : table.marks)
+        for (const bool mark : row) marked += mark ? 1 : 0;
+    EXPECT_EQ(marked, 32) << "every figure that the file gives";
+}
+
+// A value that holds a control or bidirectional character gets a note that
+// says so, quoting it as the file writes it (what shows the note writes the
+// character as its code). A character that GBK lacks but that shows is no
+// such character, and neither is a line break, which no value can hold.
+TEST(InvisibleCharacters, AValueThatHoldsOneSaysSo) {
+    const std::string says = " 含有看不见的字符（引号里以 <U+…> 的形式写出）：请删掉它。";
+    struct Case {
+        const char* what;
+        std::string file;
+        int key;            // in configKeys() order; -1: no such note
+        std::string shown;  // the value in the note, its hidden characters as codes, UTF-8
+    };
+    const Case cases[] = {
+        {"ESC and BEL after a rate", edited("养老.单位=0.16", "养老.单位=0.16\x1b[2J\x07"), 5,
+         "0.16<U+001B>[2J<U+0007>"},
+        {"a tab and DEL in a base",
+         edited("医保基数=6821",
+                "医保基数=68\t2\x7f"
+                "1"),
+         1, "68<U+0009>2<U+007F>1"},
+        {"a right-to-left override in a rate",
+         editedAs(ProfileEncoding::utf8WithMark, "养老.个人=0.08", "养老.个人=\u202e80.0"), 6, "<U+202E>80.0"},
+        {"isolates, marks and a C1 control",
+         editedAs(ProfileEncoding::utf16le, "失业基数=6821", "失业基数=\u20666821\u2069\u200e\u061c\u0085"), 4,
+         "<U+2066>6821<U+2069><U+200E><U+061C><U+0085>"},
+        {"a character that GBK lacks but shows",
+         editedAs(ProfileEncoding::utf8WithMark, "养老.单位=0.16", "养老.单位=0.16²"), -1, ""},
+        {"a correct file", utf8ToGbk(kCorrectFile), -1, ""},
+    };
+    for (const Case& c : cases) {
+        const ConfigReport report = analyseConfig(scanProfileBytes(c.file));
+        std::vector<std::string> notes;
+        for (const Finding& f : report.findings)
+            if (gbkToUtf8(f.text).find(says) != std::string::npos) {
+                EXPECT_FALSE(f.problem) << c.what;
+                EXPECT_EQ(f.keys, std::bitset<kConfigKeyCount>().set(static_cast<std::size_t>(c.key))) << c.what;
+                notes.push_back(gbkToUtf8(visible::visibleNote(f.text)));
+            }
+        if (c.key < 0) {
+            EXPECT_EQ(notes, std::vector<std::string>()) << c.what;
+            continue;
+        }
+        const ConfigKey& k = configKeys()[static_cast<std::size_t>(c.key)];
+        EXPECT_EQ(notes, std::vector<std::string>{std::string("[") + k.sectionLabel + "] " + k.label + " 的值 \"" +
+                                                  c.shown + "\"" + says})
+            << c.what;
+    }
+}
+
+// The codes, in a note text and in UTF-8.
+TEST(InvisibleCharacters, ShowAsTheirCodes) {
+    std::string rlo, squared;
+    note::appendEscape(rlo, 0x202E, '?');
+    note::appendEscape(squared, 0xB2, '2');
+    struct Case {
+        const char* what;
+        std::string note;
+        std::string shown;
+    };
+    const Case notes[] = {
+        {"C0 controls and DEL", "a\x1b[2J\x07\x08\x7f", "a<U+001B>[2J<U+0007><U+0008><U+007F>"},
+        {"a note's line break stays", "a\nb", "a\nb"},
+        {"a GBK pair stays", "\xD1\xF8\x1b", "\xD1\xF8<U+001B>"},
+        {"a bidirectional control's escape", "x" + rlo + "y", "x<U+202E>y"},
+        {"a character that shows keeps its escape", "x" + squared, "x" + squared},
+    };
+    for (const Case& c : notes) EXPECT_EQ(visible::visibleNote(c.note), c.shown) << c.what;
+    const Case utf8[] = {
+        {"C0 and C1", "a\x1b\xc2\x85z", "a<U+001B><U+0085>z"},
+        {"bidirectional controls", "\xe2\x80\xae\xe2\x81\xa6\xd8\x9c", "<U+202E><U+2066><U+061C>"},
+        {"Chinese and a broken sequence stay", "\xe5\xb7\xa5\xe8", "\xe5\xb7\xa5\xe8"},
+    };
+    for (const Case& c : utf8) EXPECT_EQ(visible::visibleUtf8(c.note), c.shown) << c.what;
 }
 
 }  // namespace

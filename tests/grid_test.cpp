@@ -1206,6 +1206,51 @@ TEST_F(GridTest, AScaleDrawsEveryLengthScaledAndKeepsTextsFocusAndSelection) {
     EXPECT_FALSE(gridSetScale(grid, 5000, 96)) << "a DPI beyond any screen";
 }
 
+// Another program can send or post the grid any message. A new scale or
+// column width comes only from gridSetScale and gridSetColumnWidth on the
+// grid's own thread: sent from another thread, sent directly, or posted, it
+// changes nothing.
+TEST_F(GridTest, ItsLayoutChangesOnlyThroughItsOwnFunctions) {
+    setSpacerWidths();
+    const RECT before = clientCellRect(grid, 3, kLastColumn);
+    enum class Way { anotherThread, sentDirectly, posted };
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"a scale of 24", GRIDM_SETSCALE, 24, 0},
+        {"a scale of 1920", GRIDM_SETSCALE, 1920, 1920},
+        {"a scale of 144", GRIDM_SETSCALE, 144, 0},
+        {"a spacer column 500 pixels wide", GRIDM_SETCOLUMNWIDTH, 3, 500},
+        {"column 1 0 pixels wide", GRIDM_SETCOLUMNWIDTH, 1, 0},
+    };
+    for (const Way way : {Way::anotherThread, Way::sentDirectly, Way::posted}) {
+        for (const Case& c : cases) {
+            const char* how = way == Way::anotherThread  ? "sent from another thread"
+                              : way == Way::sentDirectly ? "sent directly"
+                                                         : "posted";
+            LRESULT result = FALSE;
+            if (way == Way::anotherThread)
+                result = sendFromAnotherThread(grid, c.msg, c.wParam, c.lParam);
+            else if (way == Way::sentDirectly)
+                result = SendMessageW(grid, c.msg, c.wParam, c.lParam);
+            else
+                PostMessageW(grid, c.msg, c.wParam, c.lParam);
+            pumpMessages();
+            EXPECT_EQ(result, FALSE) << c.what << ", " << how;
+            EXPECT_TRUE(sameRect(before, clientCellRect(grid, 3, kLastColumn))) << c.what << ", " << how;
+            EXPECT_EQ(gridColumnWidth(grid, 3), 10) << c.what << ", " << how;
+            EXPECT_EQ(gridColumnWidth(grid, 1), 60) << c.what << ", " << how;
+        }
+    }
+    EXPECT_TRUE(gridSetColumnWidth(grid, 3, 12)) << "the grid's own function still works";
+    EXPECT_TRUE(gridSetScale(grid, 120, 0));
+    EXPECT_FALSE(sameRect(before, clientCellRect(grid, 3, kLastColumn)));
+}
+
 TEST_F(GridTest, TheTextsThatMustStandWholeRaiseTheScaleJustEnough) {
     const std::vector<std::string> figures = {"11761.50", kYangLaoBaoXian};
     HDC screen = GetDC(nullptr);

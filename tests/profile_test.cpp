@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -669,6 +670,89 @@ TEST_F(ProfileReaders, NativeReaderHandlesLargeFiles) {
     EXPECT_EQ(readProfileNative("s", "k", path.c_str()), repeat("x", 10239));
     EXPECT_EQ(readProfileNative("s", "j", path.c_str()), "");
     temp.remove("large-line.ini");
+}
+
+// Makes the file at `path` `size` bytes long, the bytes past its end zeros
+// that take no room on the disk.
+bool growTo(const std::string& path, unsigned long long size) {
+#ifdef _WIN32
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+#else
+    return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+// A device that never ends, where the system has one: /dev/zero, under Wine
+// through its drive Z:.
+std::optional<std::string> endlessDevice() {
+#ifdef _WIN32
+    if (GetFileAttributesA("Z:\\dev\\zero") == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return std::string("Z:\\dev\\zero");
+#else
+    return std::string("/dev/zero");
+#endif
+}
+
+// No reader reads or holds more of a file than kMaxProfileBytes: a file that
+// is known to be larger is refused before it is read, a device without end
+// once the limit has come. A refused file gives no value, even one on its
+// first line, and its scan says that it is too large.
+TEST_F(ProfileReaders, NoReadGoesPastTheSizeLimit) {
+    const std::string start = "[s]\r\nk=v\r\n";
+    struct Row {
+        const char* name;
+        std::optional<std::string> path;
+        bool tooLarge;
+    };
+    const auto grown = [&](const char* name, unsigned long long size) -> std::optional<std::string> {
+        const std::string path = temp.write(name, start);
+        if (!growTo(path, size)) return std::nullopt;
+        return path;
+    };
+    const Row rows[] = {
+        {"the limit exactly", grown("limit.ini", kMaxProfileBytes), false},
+        {"one byte over the limit", grown("over.ini", kMaxProfileBytes + 1), true},
+        {"1 GiB", grown("huge.ini", 1ull << 30), true},
+        {"a device without end", endlessDevice(), true},
+    };
+    for (const Row& row : rows) {
+        if (!row.path) {
+            if (std::string(row.name) == "a device without end") continue;  // not on this system
+            ADD_FAILURE() << row.name << ": the file cannot be made";
+            continue;
+        }
+        const char* path = row.path->c_str();
+        std::string bytes = "kept";
+        errno = 0;
+        EXPECT_EQ(readWholeFile(path, bytes), !row.tooLarge) << row.name;
+        if (row.tooLarge) {
+            EXPECT_EQ(errno, EFBIG) << row.name;
+            EXPECT_EQ(bytes, "kept") << row.name << ": nothing appended";
+        }
+        unsigned long long taken = 0;
+        EXPECT_EQ(readFileInPieces(path,
+                                   [&taken](std::string_view piece) {
+                                       taken += piece.size();
+                                       return true;
+                                   }),
+                  !row.tooLarge)
+            << row.name;
+        EXPECT_LE(taken, kMaxProfileBytes) << row.name;
+        const ProfileScan scan = scanProfileFile(path);
+        EXPECT_EQ(scan.tooLarge, row.tooLarge) << row.name;
+        EXPECT_EQ(scan.readable, !row.tooLarge) << row.name;
+        if (row.name == std::string("a device without end")) continue;  // the platform's reader takes no device
+        const std::string expected = row.tooLarge ? "" : "v";
+        for (const NamedReader& reader : kReaders)
+            EXPECT_EQ(reader.read("s", "k", path), expected) << row.name << ", " << reader.name << " reader";
+        EXPECT_EQ(readProfileAnyEncoding("s", "k", path), expected) << row.name << ", the program's reader";
+    }
 }
 
 // Until it finds the section asked for, the native reader passes over whole

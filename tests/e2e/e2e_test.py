@@ -78,6 +78,14 @@ def expected_table(ini: Path) -> str:
     return _tables[content]
 
 
+def hidden(text):
+    """The characters of `text` that a terminal obeys or that turn the text
+    around them, apart from the table's and the notes' own breaks."""
+    return [hex(ord(c)) for c in text if c not in "\t\r\n" and (
+        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u061c\u200e\u200f" or 0x202A <= ord(c) <= 0x202E
+        or 0x2066 <= ord(c) <= 0x2069)]
+
+
 class Probe:
     """One probe process for the whole run ("probe serve"): starting a Windows
     process is the slowest step under an emulator."""
@@ -558,33 +566,52 @@ class Faults(RunDirectoryTest):
         self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(EXAMPLE.read_bytes())
 
-    def test_a_file_of_1_gib_or_more_reads_as_an_unreadable_one(self):
-        """A 32-bit string holds less than 1 GiB: the program shows such a
-        file as it shows one it cannot read, at the start and at a refresh,
-        and keeps running. The files are sparse: they take no room."""
-        def grow(size):
-            with open(self.t.ini, "r+b") as f:
-                f.truncate(size)
-
-        note = ("读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini 放在 Tarvesk.exe 所在的文件夹里。\n"
+    def test_a_file_over_the_size_limit_shows_as_too_large_and_is_read_no_further(self):
+        """A file of 64 MiB and one byte, a sparse one of 1 GiB, a link to a
+        device without end: each refresh ends within seconds, shows the empty
+        table with every figure marked "文件太大", and the process takes less
+        than twice the limit for it. The sparse files take no room."""
+        limit = 64 << 20
+        note = ("文件太大：超过 64 MB，Tarvesk 不读它，所有基数为空，费率都按 0 计。Tarvesk.ini 通常只有几 KB，"
+                "请确认它是正确的配置文件。\n"
                 '[一档基数] 养老基数 "" × [一档费率] 养老.单位 "" = 0\n'
                 "乘积 0，正好到分（金额按分四舍五入，半分进一）。")
         example = EXAMPLE.read_bytes()
-        grow(1 << 30)
+
+        def grown(size):
+            self.t.ini.write_bytes(example)
+            with open(self.t.ini, "r+b") as f:
+                f.truncate(size)
+
+        def linked(target):
+            self.t.ini.unlink()
+            self.t.ini.symlink_to(target)
+
+        cases = [("64 MiB and one byte", lambda: grown(limit + 1)), ("1 GiB, sparse", lambda: grown(1 << 30)),
+                 ("a link to /dev/zero", lambda: linked("/dev/zero"))]
         self.start()
-        self.assertEqual(self.t.text(), ZERO_TABLE)
-        marks = Notes.marks(self, self.t)
-        self.assertIn((2, 1), marks)
-        self.t.probe("hover", 2, 1)
-        self.assertEqual(self.t.tip(note), note)
         self.t.probe("hover", 0, 0)
+        before = int(self.t.probe("memory", "peak"))
+        figures = None
+        for what, make in cases:
+            with self.subTest(what):
+                make()
+                started = time.monotonic()
+                self.refresh_shows(ZERO_TABLE)
+                took = time.monotonic() - started
+                print("\n%s: the refresh took %.1f s" % (what, took), file=sys.stderr)
+                self.assertLess(took, 10 * SCALE)
+                marks = Notes.marks(self, self.t)
+                self.assertEqual(len(marks), 32, "every figure that the file gives")
+                self.assertTrue(figures is None or marks == figures)
+                figures = marks
+                self.t.probe("hover", 2, 1)
+                self.assertEqual(self.t.tip(note), note)
+                self.t.probe("hover", 0, 0)
+        peak = int(self.t.probe("memory", "peak"))
+        print("peak working set: %d bytes before, %d after" % (before, peak), file=sys.stderr)
+        self.assertLess(peak - before, 2 * limit, "the process held twice the limit or more")
         self.t.ini.unlink()
-        self.refresh_shows(ZERO_TABLE)
-        self.assertEqual(marks, Notes.marks(self, self.t), "the marks of a missing file")
-        self.t.ini.write_bytes(example)
-        grow((1 << 30) + 4096)
-        self.refresh_shows(ZERO_TABLE)
-        self.assertEqual(marks, Notes.marks(self, self.t))
         self.t.ini.write_bytes(example)
         self.refresh_shows(EXAMPLE_TABLE)
         self.close_with_ini(example)
@@ -791,6 +818,22 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
 
 
+    def test_a_change_of_scale_from_another_program_changes_nothing(self):
+        """WM_DPICHANGED sent and posted with DPIs from 0 to 65,535, with a
+        rectangle that Tarvesk could read and with one that it cannot, and
+        the grid's scale (24, 1,920) and a column width: the program stays
+        alive, its window where it was, at its size, laid out as before."""
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.start()
+        t.wait_visible()
+        before = (t.probe("geometry"), t.probe("layout"))
+        self.assertEqual(t.probe("hostile-layout", timeout=300).split(), ["0"] * 4, "the grid refuses the four sends")
+        self.assertEqual((t.probe("geometry"), t.probe("layout")), before)
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+
 class ReleasePackage(RunDirectoryTest):
     """The release zip as a user gets it (TARVESK_RELEASE_ZIP names it):
     unpacked into a fresh folder that holds nothing else, and started there."""
@@ -927,6 +970,25 @@ class Notes(RunDirectoryTest):
                 '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "20.16" = 137511.36\n'
                 "乘积 137511.36，正好到分（金额按分四舍五入，半分进一）。")
         self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+    def test_control_and_bidirectional_characters_show_as_their_codes(self):
+        """ESC in a base would reach a screen reader, a right-to-left override
+        in a rate would turn the tooltip's line around: each shows as its
+        code, in the cell and in the note, which says that the value holds an
+        invisible character."""
+        text = (EXAMPLE.read_bytes().decode("gbk").replace("养老基数=6821", "养老基数=6821\x1b[2J", 1)
+                .replace("养老.单位=0.16", "养老.单位=0.16\u202e61", 1))
+        t = self.run_tarvesk(b"\xef\xbb\xbf" + text.encode("utf-8")).start()
+        t.wait_visible()
+        self.assertEqual(t.cell(2, 0), "6821<U+001B>[2J")
+        self.assertEqual(hidden(t.text()), [])
+        t.probe("hover", 2, 1)
+        tip = t.probe("tip", int(5 * SCALE))
+        self.assertEqual(hidden(tip), [], tip)
+        for shown in ('"6821<U+001B>[2J" 含有看不见的字符', '"0.16<U+202E>61"'):
+            self.assertIn(shown, tip)
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
@@ -1137,15 +1199,15 @@ class DisplayScale(RunDirectoryTest):
                 elif screen == "2600x1600":
                     self.assertGreaterEqual(width, 1165 * dpi // 96, what + ": scaled at least by the DPI")
 
-    def test_a_change_of_dpi_while_running_lays_the_window_out_as_a_start_at_that_dpi(self):
-        # A change of the system's text size cannot be shown here: Wine keeps
-        # the system's parameters per process, so a change made by another
-        # process never reaches Tarvesk's. It takes the same path (layOut).
-        started = self.layout(144)
-        # The focus cell moved first: it stays where the user put it.
+    def test_a_change_of_dpi_sent_by_another_program_changes_nothing(self):
+        # Wine 8 never sends WM_DPICHANGED itself, and the window takes it
+        # only from the system, on its own thread: main_window_test shows
+        # that one laying the window out anew. From another program, even
+        # for a scale that a monitor could have, it changes nothing.
+        started = self.layout(96)
         changed = self.layout(96, then=[("key", "right"), ("key", "down"), ("dpi-changed", "144")])
         self.assertEqual(self.sizes(started), self.sizes(changed))
-        self.assert_whole("after WM_DPICHANGED", changed)
+        self.assertEqual(started[0]["window"], changed[0]["window"], "where it was")
         self.assertEqual(changed[3], "2 2", "the focus cell kept")
 
 

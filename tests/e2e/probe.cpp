@@ -12,7 +12,8 @@
 //                            own font, and "cell R C NEEDW ROOMW NEEDH ROOMH"
 //                            for each grid cell, as the grid measures it
 //   probe dpi-changed DPI    sends the main window WM_DPICHANGED for DPI, as the
-//                            system does when it moves to a monitor of that scale
+//                            system would for a monitor of that scale: from
+//                            another program, which the window must ignore
 //   probe focus-cell         the grid's focus cell, "R C"
 //   probe text               the grid's whole text (WM_GETTEXT), as UTF-8
 //   probe click-button       a real mouse click in the middle of the refresh button
@@ -37,7 +38,8 @@
 //   probe refresh N          runs the refresh N times, as clicks of the button
 //                            do (WM_COMMAND with BN_CLICKED, sent: each waits
 //                            for its refresh to end)
-//   probe memory             the program's private commit in bytes (PagefileUsage)
+//   probe memory [peak]      the program's private commit in bytes (PagefileUsage),
+//                            or the most memory it has taken (PeakWorkingSetSize)
 //   probe count-windows      how many visible Tarvesk main windows there are
 //   probe close-all          asks every Tarvesk main window to close (WM_CLOSE)
 //   probe foreign-pointers   hands the grid its four messages that carry a
@@ -45,9 +47,16 @@
 //                            read or write in Tarvesk's process: sent (each
 //                            waited for), sent with SendMessageCallback, sent
 //                            with SendNotifyMessage, then posted; waits until
-//                            the program has handled the posted ones, and
+//                            the program has handled the posted ones (two
+//                            posted arrow keys move the focus cell and back), and
 //                            prints the four results of the sends, then the
 //                            four that the callbacks got
+//   probe hostile-layout     sends and posts the main window WM_DPICHANGED with
+//                            DPIs 0 to 65,535 and rectangles that Tarvesk could
+//                            and could not read, sends it WM_DISPLAYCHANGE and
+//                            WM_SETTINGCHANGE, and the grid a new scale and a
+//                            column width; prints the grid's four answers, and
+//                            waits until the program has handled the posts
 //   probe serve              runs commands read from stdin, one per line, with
 //                            tab-separated arguments in UTF-8; after each, a line
 //                            "\x1e" followed by the command's exit code
@@ -338,6 +347,8 @@ bool pumpUntil(Done done, DWORD milliseconds) {
     return true;
 }
 
+bool postedHandled(HWND grid);
+
 bool foreignPointers(HWND grid) {
     const WPARAM cell = MAKEWPARAM(2, 1);
     for (const ForeignMessage& m : kForeignMessages) {
@@ -361,23 +372,68 @@ bool foreignPointers(HWND grid) {
     for (const ForeignMessage& m : kForeignMessages) {
         if (!PostMessageW(grid, m.message, cell, foreignPointer(m))) return false;
     }
-    // A posted width for the spacer column 3, behind them in the queue: once
-    // the grid reports it, the program has handled every message before it
-    // (sent ones go before posted ones). The width is put back afterwards.
-    const UINT setColumnWidth = kGridMessages + 1, getColumnWidth = kGridMessages + 3;
-    DWORD_PTR width = 0;
-    if (!SendMessageTimeoutW(grid, getColumnWidth, 3, 0, SMTO_ABORTIFHUNG, 5000, &width)) return false;
-    if (!PostMessageW(grid, setColumnWidth, 3, static_cast<LPARAM>(width + 1))) return false;
-    const DWORD start = GetTickCount();
-    for (DWORD_PTR now = width; now != width + 1; Sleep(20)) {
-        if (GetTickCount() - start > 60000 ||
-            !SendMessageTimeoutW(grid, getColumnWidth, 3, 0, SMTO_ABORTIFHUNG, 5000, &now)) {
-            std::puts("the grid no longer answers after the posted messages");  // shown with the failure
-            return false;
+    return postedHandled(grid);
+}
+
+// Waits until the program has handled everything posted to the grid so far:
+// a key press posted behind it moves the focus cell once it is handled (sent
+// messages go before posted ones), and a second one moves it back.
+bool postedHandled(HWND grid) {
+    const UINT getFocusCell = kGridMessages + 5;
+    for (const WPARAM key : {VK_RIGHT, VK_LEFT}) {
+        DWORD_PTR before = 0, now = 0;
+        if (!SendMessageTimeoutW(grid, getFocusCell, 0, 0, SMTO_ABORTIFHUNG, 5000, &before)) return false;
+        if (!PostMessageW(grid, WM_KEYDOWN, key, 1)) return false;
+        const DWORD start = GetTickCount();
+        for (now = before; now == before; Sleep(20)) {
+            if (GetTickCount() - start > 60000 ||
+                !SendMessageTimeoutW(grid, getFocusCell, 0, 0, SMTO_ABORTIFHUNG, 5000, &now)) {
+                std::puts("the grid no longer answers after the posted messages");  // shown with the failure
+                return false;
+            }
         }
     }
+    return true;
+}
+
+// What another program might send or post to change the layout: WM_DPICHANGED
+// to the main window with scales that no monitor has and with ones that it
+// could have, with a rectangle that Tarvesk could read (ntdll's first bytes,
+// at the same address in every process) and with one that it cannot (0x10);
+// a new scale and a column width to the grid. Prints the grid's answers to
+// the sends, then waits until every post has been handled.
+bool hostileLayout(HWND main, HWND grid) {
+    const LPARAM readable = reinterpret_cast<LPARAM>(GetModuleHandleW(L"ntdll.dll"));
+    for (const int dpi : {0, 24, 96, 120, 144, 480, 1000, 65535}) {
+        for (const LPARAM suggested : {readable, LPARAM{0x10}}) {
+            DWORD_PTR ignored = 0;
+            const WPARAM both = MAKEWPARAM(dpi, dpi);
+            if (!SendMessageTimeoutW(main, WM_DPICHANGED, both, suggested, SMTO_ABORTIFHUNG, 5000, &ignored) ||
+                !PostMessageW(main, WM_DPICHANGED, both, suggested))
+                return false;
+        }
+    }
+    // These two come from other programs by right; the layout that they
+    // ask for comes from the system's own metrics, as it already is.
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(grid, setColumnWidth, 3, static_cast<LPARAM>(width), SMTO_ABORTIFHUNG, 5000, &ignored);
+    if (!SendMessageTimeoutW(main, WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480), SMTO_ABORTIFHUNG, 5000, &ignored) ||
+        !SendMessageTimeoutW(main, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0, SMTO_ABORTIFHUNG, 5000, &ignored))
+        return false;
+    const UINT setColumnWidth = kGridMessages + 1, setScale = kGridMessages + 10;
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } gridCalls[] = {{setScale, 24, 0}, {setScale, 1920, 1920}, {setScale, 144, 0}, {setColumnWidth, 3, 500}};
+    for (const auto& call : gridCalls) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(grid, call.message, call.wParam, call.lParam, SMTO_ABORTIFHUNG, 5000, &result) ||
+            !PostMessageW(grid, call.message, call.wParam, call.lParam))
+            return false;
+        std::printf("%lu ", static_cast<unsigned long>(result));
+    }
+    std::puts("");
+    return postedHandled(grid);
 }
 }  // namespace
 
@@ -546,7 +602,7 @@ static int runCommand(int argc, wchar_t** argv) {
         const WPARAM clicked = MAKEWPARAM(GetDlgCtrlID(children.button), BN_CLICKED);
         for (int i = _wtoi(argv[2]); i > 0; --i)
             SendMessageW(main, WM_COMMAND, clicked, reinterpret_cast<LPARAM>(children.button));
-    } else if (command == L"memory") {
+    } else if (command == L"memory" && argc <= 3) {
         DWORD pid = 0;
         GetWindowThreadProcessId(main, &pid);
         const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
@@ -555,10 +611,13 @@ static int runCommand(int argc, wchar_t** argv) {
         PROCESS_MEMORY_COUNTERS counters = {};
         counters.cb = sizeof counters;
         if (!process || !GetProcessMemoryInfo(process, &counters, sizeof counters)) return 1;
-        std::printf("%lu\n", static_cast<unsigned long>(counters.PagefileUsage));
+        const bool peak = argc == 3 && std::wstring(argv[2]) == L"peak";
+        std::printf("%lu\n", static_cast<unsigned long>(peak ? counters.PeakWorkingSetSize : counters.PagefileUsage));
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
         if (!foreignPointers(children.grid)) return 1;
+    } else if (command == L"hostile-layout") {
+        if (!hostileLayout(main, children.grid)) return 1;
     } else if (command == L"focus-cell") {
         const LRESULT cell = SendMessageW(children.grid, kGridGetFocusCell, 0, 0);
         std::printf("%d %d\n", static_cast<short>(LOWORD(cell)), static_cast<short>(HIWORD(cell)));

@@ -1,6 +1,7 @@
 // win32_test_support: what the tests of windows share.
 //
 //   pumpMessages();                               // runs every queued message
+//   sendFromAnotherThread(hwnd, msg, w, l)         // as another program's send arrives
 //   Snapshot s(hwnd, WM_PRINTCLIENT);             // the client area as drawn
 //   s.at(3, 4) -> RGB(255, 255, 255)
 //   hostPath("/tmp/x.she") -> "Z:/tmp/x.she"      // the build's Unix path under Wine
@@ -18,6 +19,37 @@ inline void pumpMessages() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// What `hwnd` answers when another thread sends it the message; this thread
+// runs its messages meanwhile, as a window's own thread does. 0 when it gave
+// no answer within 10 seconds.
+struct SentCall {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;
+};
+
+inline DWORD WINAPI sendCall(void* call) {
+    auto* c = static_cast<SentCall*>(call);
+    c->result = SendMessageW(c->hwnd, c->msg, c->wParam, c->lParam);
+    return 0;
+}
+
+inline LRESULT sendFromAnotherThread(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SentCall call{hwnd, msg, wParam, lParam, 0};
+    const HANDLE thread = CreateThread(nullptr, 0, sendCall, &call, 0, nullptr);
+    if (!thread) return 0;
+    const DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        pumpMessages();
+        if (GetTickCount() - start > 10000) break;
+    }
+    pumpMessages();
+    CloseHandle(thread);
+    return call.result;
 }
 
 // The tests run under Wine, where the build's Unix paths lie on drive Z:.

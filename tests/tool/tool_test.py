@@ -11,6 +11,7 @@ import json
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -56,7 +57,8 @@ class TableOutput(unittest.TestCase):
         self.assertEqual(json.loads(r.stdout.decode("utf-8")), EXAMPLE_TABLE)
 
     def test_a_value_with_a_tab_or_quote_keeps_23_columns(self):
-        # Read back as a spreadsheet reads pasted tab-separated text.
+        # Read back as a spreadsheet reads pasted tab-separated text. A tab
+        # in a value is a control character: it prints as its code.
         text = example_text().replace("养老基数=6821", "养老基数=80\t00", 1).replace("医保基数=6821", '医保基数=6"8', 1)
         with tempfile.TemporaryDirectory() as d:
             ini = Path(d) / "Tarvesk.ini"
@@ -65,7 +67,7 @@ class TableOutput(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         rows = list(csv.reader(io.StringIO(r.stdout.decode("utf-8")), delimiter="\t"))
         self.assertEqual([len(row) for row in rows], [23] * 4)
-        self.assertEqual((rows[2][0], rows[2][5]), ("80\t00", '6"8'))
+        self.assertEqual((rows[2][0], rows[2][5]), ("80<U+0009>00", '6"8'))
 
     def test_a_file_name_outside_the_code_page_opens(self):
         with tempfile.TemporaryDirectory() as d:
@@ -323,21 +325,99 @@ class Errors(unittest.TestCase):
                 self.assertEqual(r.stdout, b"")
                 self.assertIn(words, r.stderr.decode("utf-8"))
 
-    @unittest.skipUnless(WINE, "a string of the 64-bit build holds a file of 1 GiB")
-    def test_a_file_of_1_gib_or_more_is_unreadable(self):
-        """In the 32-bit build a string holds less than 1 GiB: such a file
-        cannot be read, and --check says so as it does for a missing one."""
-        for size in (1 << 30, (1 << 30) + 4096):
-            with self.subTest(size=size), tempfile.TemporaryDirectory() as d:
+    def test_echoes_print_control_characters_as_codes(self):
+        cases = [
+            ("an unknown option", ["--bogus\x1b[2J", EXAMPLE], "--bogus<U+001B>[2J"),
+            ("a file name, checked", ["--check", "no-such\x1b]0;x\x07.ini"], "no-such<U+001B>]0;x<U+0007>.ini"),
+            ("a file name with a right-to-left override", ["no-such\u202egnp.ini"], "no-such<U+202E>gnp.ini"),
+        ]
+        for what, args, echoed in cases:
+            with self.subTest(what):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2 if "--check" in args or "--bogus" in args[0] else 1)
+                self.assertIn(echoed, r.stderr.decode("utf-8"))
+                self.assertEqual(hidden(r.stderr.decode("utf-8")), [])
+
+
+def hidden(text):
+    """The characters of `text` that a terminal obeys or that turn the text
+    around them, apart from the line and column breaks of the output (its
+    standard error ends lines with CR LF on Windows)."""
+    return [hex(ord(c)) for c in text if c not in "\t\r\n" and (
+        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u061c\u200e\u200f" or 0x202A <= ord(c) <= 0x202E
+        or 0x2066 <= ord(c) <= 0x2069)]
+
+
+class Hidden(unittest.TestCase):
+    """A control or bidirectional character in a value never reaches the
+    terminal raw: it prints as its code inside the quotes, and the value's
+    note says that it holds an invisible character."""
+
+    CASES = [  # what, encoding, key line, the same line with the characters, their codes
+        ("ESC and BEL in a rate of a GBK file", "gbk", "养老.单位=0.16", "养老.单位=0.16\x1b[2J\x1b]0;x\x07",
+         ["<U+001B>", "<U+0007>"]),
+        ("backspace and DEL in a base of a GBK file", "gbk", "养老基数=6821", "养老基数=68\x08\x7f21",
+         ["<U+0008>", "<U+007F>"]),
+        ("a right-to-left override in a UTF-8 rate", "utf-8-sig", "养老.单位=0.16", "养老.单位=0.16\u202e61",
+         ["<U+202E>"]),
+        ("isolates and marks in a UTF-16 rate", "utf-16", "医疗.单位=0.09", "医疗.单位=\u20660.09\u2069\u200f\u061c",
+         ["<U+2066>", "<U+2069>", "<U+200F>", "<U+061C>"]),
+        ("a C1 control in a UTF-8 base", "utf-8-sig", "医保基数=6821", "医保基数=6821\u0085", ["<U+0085>"]),
+    ]
+
+    def test_no_output_prints_them_raw(self):
+        for what, encoding, line, changed, codes in self.CASES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as d:
                 ini = Path(d) / "Tarvesk.ini"
+                ini.write_bytes(example_text().replace(line, changed, 1).encode(encoding))
+                for args in (["--check"], ["--notes"], [], ["--json"], ["--gbk", "--check"], ["--gbk", "--notes"]):
+                    r = run(*args, ini)
+                    out = r.stdout.decode("gbk" if "--gbk" in args else "utf-8", errors="replace")
+                    self.assertEqual(hidden(out + r.stderr.decode("utf-8", errors="replace")), [], args)
+                    if "--check" in args or "--notes" in args:
+                        for code in codes if "--gbk" not in args or encoding == "gbk" else codes[:1]:
+                            self.assertIn(code, out, args)
+                        self.assertIn("含有看不见的字符", out, args)
+
+
+class SizeLimit(unittest.TestCase):
+    """A file larger than the limit (64 MiB), a sparse one of 1 GiB, a device
+    without end: the tool reads no further than the limit and prints what the
+    window shows, the empty table with every figure resting on "文件太大"."""
+
+    TOO_LARGE = "文件太大：超过 64 MB，Tarvesk 不读它"
+
+    def test_every_output_says_the_file_is_too_large(self):
+        with tempfile.TemporaryDirectory() as d:
+            empty = Path(d) / "empty.ini"
+            empty.write_bytes(b"")
+            zero_table = run(empty).stdout.decode("utf-8")
+            cases = [("one byte over the limit", (64 << 20) + 1), ("1 GiB", 1 << 30)]
+            files = []
+            for what, size in cases:
+                ini = Path(d) / ("%d.ini" % size)
                 with open(ini, "wb") as f:
                     f.write(example_text().encode("gbk"))
                     f.truncate(size)  # sparse: takes no room on the disk
-                r = run("--check", ini)
-                self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertEqual(r.stdout, b"")
-                self.assertIn("读不到配置文件", r.stderr.decode("utf-8"))
-                self.assertIn("文件太大", r.stderr.decode("utf-8"))
+                files.append((what, ini))
+            files.append(("a device without end", Path("/dev/zero")))
+            for what, ini in files:
+                with self.subTest(what):
+                    started = time.monotonic()
+                    check = run("--check", ini)
+                    self.assertEqual(check.returncode, 1, check.stderr)
+                    self.assertEqual(check.stdout.decode("utf-8").count("\n"), 1)
+                    self.assertIn(self.TOO_LARGE, check.stdout.decode("utf-8"))
+                    table = run(ini)
+                    self.assertEqual(table.returncode, 1)
+                    self.assertEqual(table.stdout.decode("utf-8"), zero_table)
+                    self.assertIn(self.TOO_LARGE, table.stderr.decode("utf-8"))
+                    notes = run("--notes", ini).stdout.decode("utf-8")
+                    # Every figure that the file gives: the 36 written cells but the tier numbers.
+                    self.assertEqual(notes.count(" !\n"), 32, "every figure marked")
+                    self.assertEqual(notes.count(self.TOO_LARGE), 32)
+                    # Under an emulator each start of the tool takes seconds more.
+                    self.assertLess(time.monotonic() - started, 60 if WINE else 10)
 
 
 if __name__ == "__main__":

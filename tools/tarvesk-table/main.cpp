@@ -3,6 +3,14 @@
 //
 //   tarvesk-table [--json] [--gbk] [--check] [--notes] [FILE]
 //
+// A file over the size limit (seam/profile_seam.h: a device without end, a
+// huge sparse file) is read no further than the limit and shows as the window
+// shows it: the empty table, every cell marked "文件太大…"; with --check
+// that one problem, exit 1; else the table or the notes, and the reason on
+// standard error, exit 1. Values print with their control and bidirectional
+// characters as codes ("<U+202E>"), and so do the file names and options that
+// the tool echoes.
+//
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
 // (or, with --check, nothing wrong); 1 the file cannot be read, or --check
 // found a problem in it; 2 usage error, or with --check a file that cannot be
@@ -26,6 +34,7 @@
 #include "numtext/extended.h"
 #include "platform/platform.h"
 #include "seam/note_text.h"
+#include "seam/visible_text.h"
 
 namespace {
 
@@ -59,7 +68,6 @@ constexpr ReadError kReadErrors[] = {
     {EACCES, "\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xCB\xFC\xB5\xC4\xC8\xA8\xCF\xDE"},  // 没有读取它的权限
     {EISDIR, "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0"},          // 这是一个文件夹
     // 文件太大，读不进内存
-    {EFBIG, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6"},
     {ENOMEM, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6"},
 };
 
@@ -72,16 +80,23 @@ struct Options {
 };
 
 int usageError(const char* message, const char* arg) {
-    std::fprintf(stderr, "tarvesk-table: %s%s\n%s", message, arg, kUsage);
+    std::fprintf(stderr, "tarvesk-table: %s%s\n%s", message, visible::visibleUtf8(arg).c_str(), kUsage);
     return 2;
 }
 
 // A GBK text as the tool prints it: UTF-8, or with --gbk the bytes as they
 // are. A character that GBK lacks, which a note quotes from the file, prints
-// there as the program reads it: its best fit, or "?".
+// there as the program reads it: its best fit, or "?". A control or
+// bidirectional character prints as its code, "<U+001B>", never raw to the
+// terminal (seam/visible_text.h).
 std::string shown(const Options& options, const std::string& gbk) {
-    return options.gbk ? note::printedGbk(gbk) : gbkToUtf8(gbk);
+    const std::string visible = visible::visibleNote(gbk);
+    return options.gbk ? note::printedGbk(visible) : gbkToUtf8(visible);
 }
+
+// What the user typed (a file name, an option), echoed: UTF-8, control and
+// bidirectional characters as their codes.
+std::string echoed(const char* typed) { return visible::visibleUtf8(typed); }
 
 // The one way out for a file that cannot be read, whatever the reason: a
 // sentence on standard error; exit code 1, or with --check 2, apart from 1
@@ -91,15 +106,25 @@ int cannotRead(const Options& options, int error) {
     for (const ReadError& e : kReadErrors)
         if (e.code == error) why = std::string("\xA3\xBA") /* ： */ + e.reason + why;
     const std::string line =
-        "tarvesk-table: " + shown(options, kCannotRead) + options.file + shown(options, why) + "\n";
+        "tarvesk-table: " + shown(options, kCannotRead) + echoed(options.file) + shown(options, why) + "\n";
     std::fputs(line.c_str(), stderr);
     return options.check ? 2 : 1;
 }
 
 std::string jsonString(std::string_view utf8) {
     std::string out = "\"";
-    for (const char ch : utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
         const unsigned char c = ch;
+        // A C1 or bidirectional control as JSON's own escape: the same
+        // string, and nothing that a terminal obeys.
+        if (const visible::Utf8At u = visible::utf8At(utf8, i); c >= 0x80 && visible::isHidden(u.code)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(u.code));
+            out += escape;
+            i += u.size - 1;
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -107,7 +132,7 @@ std::string jsonString(std::string_view utf8) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (c < 0x20) {
+                if (c < 0x20 || c == 0x7F) {
                     char escape[8];
                     std::snprintf(escape, sizeof escape, "\\u%04x", c);
                     out += escape;
@@ -131,7 +156,7 @@ void printTable(const ContributionTable& table, const Options& options) {
                 out += cell ? jsonString(gbkToUtf8(*cell)) : "null";
             } else {
                 if (column) out += '\t';
-                if (cell) out += tsvField(options.gbk ? *cell : gbkToUtf8(*cell));
+                if (cell) out += tsvField(shown(options, *cell));
             }
         }
         out += options.json ? "]" : "\n";
@@ -167,29 +192,46 @@ int run(int argc, char** argv) {
     }
     if (options.json && options.gbk) return usageError("--json prints UTF-8 and cannot take --gbk", "");
 
+    // One read of the file, which stops at the size limit: a file over it is
+    // refused as the window refuses it, and looked up no further.
     std::string bytes;
-    if (!readWholeFile(options.file, bytes)) return cannotRead(options, errno);
+    ProfileScan scan;
+    if (readWholeFile(options.file, bytes))
+        scan = scanProfileBytes(bytes, analysisKeeps);
+    else if (errno == EFBIG)
+        scan.tooLarge = true;
+    else
+        return cannotRead(options, errno);
+    std::string().swap(bytes);
     const ConfigSource source = profileSource(absolutePath(options.file));
 
     if (options.json && (options.check || options.notes)) return usageError("--json prints the table only", "");
-    const ConfigReport report = analyseConfig(scanProfileBytes(bytes, analysisKeeps));
+    const ConfigReport report = analyseConfig(scan);
+    // The table and the notes of a file over the limit: as the window shows
+    // them, with the reason on standard error, and exit code 1.
+    const int exitCode = scan.tooLarge ? 1 : 0;
+    if (scan.tooLarge && !options.check)
+        std::fputs(
+            ("tarvesk-table: " + echoed(options.file) + ": " + shown(options, report.findings.front().text) + "\n")
+                .c_str(),
+            stderr);
     const auto text = [&options](const std::string& gbk) { return shown(options, gbk); };
 
     if (options.check) {
         bool problems = false;
         for (const Finding& f : report.findings) {
-            std::string line = options.file;
+            std::string line = echoed(options.file);
             if (f.line > 0) line += ":" + std::to_string(f.line);
             line += ": " + (f.problem ? std::string() : text(kNotePrefix)) + text(f.text) + "\n";
             std::fputs(line.c_str(), stdout);
             problems = problems || f.problem;
         }
-        if (!problems) std::printf("%s: %s\n", options.file, text(kNoProblems).c_str());
+        if (!problems) std::printf("%s: %s\n", echoed(options.file).c_str(), text(kNoProblems).c_str());
         return problems ? 1 : 0;
     }
 
     ContributionConfig config;
-    loadContributionConfig(config, source);
+    if (!scan.tooLarge) loadContributionConfig(config, source);
     if (options.notes) {
         const ContributionTable table = buildContributionTable(config, report);
         std::string out;
@@ -208,10 +250,10 @@ int run(int argc, char** argv) {
             }
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        return 0;
+        return exitCode;
     }
     printTable(buildContributionTable(config), options);
-    return 0;
+    return exitCode;
 }
 
 }  // namespace

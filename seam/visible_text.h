@@ -1,0 +1,112 @@
+// visible_text: characters that must never reach a terminal, a tooltip or a
+// screen reader as they are, shown instead as a visible code. They are the
+// control characters (C0, DEL, C1), which a terminal obeys (ESC clears the
+// screen or retitles the window, BEL rings, BS rubs out), and the
+// bidirectional controls, which turn the text around them so that a value
+// reads as another. The texts' own line breaks ("\n" between a note's lines)
+// are the one exception: what a value holds can never be one.
+//
+//   isHidden(0x1B) -> true    isHidden(0x202E) -> true    isHidden(U'²') -> false
+//   visibleCode(0x202E)                       -> "<U+202E>"
+//   visibleNote("0.16\x1B[2J")                -> "0.16<U+001B>[2J"
+//   visibleNote(<"6821" with U+202E's escape>) -> "6821<U+202E>"
+//   visibleUtf8("a\xE2\x80\xAE" "b")          -> "a<U+202E>b"
+//
+// A note text (seam/note_text.h) holds such a character as a byte below 0x20
+// or 0x7F (GBK has them as ASCII) or, for the others, as an escape; the
+// codes are ASCII, so the result is a note text still.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "seam/note_text.h"
+
+namespace visible {
+
+constexpr bool isHidden(char32_t c) {
+    return (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+inline std::string visibleCode(char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+    return code;
+}
+
+// False where a note text holds no hidden character: the cheap test, no
+// allocation.
+inline bool mayHoldHidden(std::string_view note) {
+    for (const char b : note) {
+        const auto u = static_cast<unsigned char>(b);
+        if ((u < 0x20 && u != '\n') || u == 0x7F) return true;  // 7F also marks every escape
+    }
+    return false;
+}
+
+inline std::string visibleNote(std::string_view note) {
+    if (!mayHoldHidden(note)) return std::string(note);
+    std::string out;
+    note::forEachPiece(
+        note,
+        [&out](std::string_view run) {
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const auto u = static_cast<unsigned char>(run[i]);
+                // A trail byte is never below 0x40: such a byte is a character.
+                if (isHidden(u))
+                    out += visibleCode(u);
+                else
+                    out += run[i];
+            }
+        },
+        [&out](const note::Escape& e) {
+            if (isHidden(e.code))
+                out += visibleCode(e.code);
+            else
+                note::appendEscape(out, e.code, e.printed);
+        });
+    return out;
+}
+
+inline bool holdsHidden(std::string_view note) { return mayHoldHidden(note) && visibleNote(note) != note; }
+
+// The code point of the UTF-8 sequence at s[i] and its length, or {U+FFFD, 1}
+// where it is not one.
+struct Utf8At {
+    char32_t code;
+    std::size_t size;
+};
+inline Utf8At utf8At(std::string_view s, std::size_t i) {
+    const auto at = [s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    const std::size_t size = b < 0x80             ? 1
+                             : (b & 0xE0) == 0xC0 ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+    if (size == 0 || i + size > s.size()) return {0xFFFD, 1};
+    char32_t code = size == 1 ? b : b & (0x7F >> size);
+    for (std::size_t k = 1; k < size; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
+        code = code << 6 | (at(i + k) & 0x3F);
+    }
+    return {code, size};
+}
+
+inline std::string visibleUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8At c = utf8At(utf8, i);
+        if (isHidden(c.code))
+            out += visibleCode(c.code);
+        else
+            out.append(utf8, i, c.size);
+        i += c.size;
+    }
+    return out;
+}
+
+}  // namespace visible
