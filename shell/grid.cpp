@@ -5,11 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "calc/tsv_field.h"
 #include "shell/gbk.h"
 #include "shell/grid_accessible.h"
 #include "shell/grid_internal.h"
-#include "skinlib/skinh_el.h"
 
 namespace grid_internal {
 
@@ -23,7 +21,7 @@ std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields)
         for (int c = range.left; c <= range.right; ++c) {
             if (c != range.left) out += L'\t';
             const std::wstring text = widenGbk(g.texts[r][c]);
-            out += fields == Fields::quoted ? tsvField(text) : text;
+            out += fields == Fields::quoted && g.copyField ? g.copyField(text) : text;
         }
     }
     return out;
@@ -109,9 +107,6 @@ LRESULT onNcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     g->hwnd = hwnd;
     g->geo.widths.fill(kInitialColumnWidth);
     SetWindowLongPtrW(hwnd, kInfoOffset, reinterpret_cast<LONG_PTR>(g));
-    // The grid draws itself in fixed colours, and its in-place editor is sized
-    // for the grid's font: a skinning library leaves both alone.
-    SetPropW(hwnd, kSkinNoThemeProperty, hwnd);
     return DefWindowProcW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
 }
 
@@ -134,7 +129,6 @@ void onDestroy(GridInfo& g) {
 
 void onNcDestroy(HWND hwnd, GridInfo* g) {
     if (g->accessible) g->accessible->Release();
-    RemovePropW(hwnd, kSkinNoThemeProperty);
     SetWindowLongPtrW(hwnd, kInfoOffset, 0);
     dropBackBuffer(*g);
     deleteFonts(*g);
@@ -522,6 +516,10 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetScale(*g, static_cast<int>(wParam), static_cast<int>(lParam));
         case GRIDM_GETTEXTROOM: return onGetTextRoom(*g, packedRow, packedColumn, lParam != 0);
+        case GRIDM_SETCOPYFIELD:
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
+            g->copyField = reinterpret_cast<GridCopyField>(lParam);
+            return TRUE;
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -559,6 +557,10 @@ bool gridSelection(HWND grid, RECT& cells) { return sendInProcess(grid, GRIDM_GE
 
 bool gridSetScale(HWND grid, int layoutDpi, int fontDpi) {
     return sendInProcess(grid, GRIDM_SETSCALE, static_cast<WPARAM>(layoutDpi), static_cast<LPARAM>(fontDpi)) != FALSE;
+}
+
+bool gridSetCopyField(HWND grid, GridCopyField field) {
+    return sendInProcess(grid, GRIDM_SETCOPYFIELD, 0, reinterpret_cast<LPARAM>(field)) != FALSE;
 }
 
 bool gridSetColumnWidth(HWND grid, int column, int width) {

@@ -98,6 +98,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr wchar_t kGridClassName[] = L"TarveskGrid";
@@ -172,7 +173,15 @@ enum : UINT {
     // it; the pixels that the cell gives its text). 0 outside the grid.
     //   at 96 DPI, "11761.50" in column 5: MAKELRESULT(46, 55)
     GRIDM_GETTEXTROOM,
+    // lParam: GridCopyField, how a cell's text becomes a field of the
+    // tab-separated text that Ctrl+C copies; null (at creation) for the text
+    // as it is. -> TRUE. In-process, as the pointer messages are.
+    GRIDM_SETCOPYFIELD,
 };
+
+// A cell's text as a field of the copied rows, for a reader that takes the
+// tabs and line breaks between them as the table's own.
+using GridCopyField = std::wstring (*)(std::wstring_view text);
 
 inline WPARAM gridCellParam(int row, int column) {
     // Anything beyond 16 bits is out of range anyway: send -1 rather than
@@ -199,6 +208,8 @@ bool gridSetScale(HWND grid, int layoutDpi, int fontDpi);
 int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts);
 
 bool gridSetColumnWidth(HWND grid, int column, int width);
+
+bool gridSetCopyField(HWND grid, GridCopyField field);
 
 inline int gridColumnWidth(HWND grid, int column) {
     return static_cast<int>(SendMessageW(grid, GRIDM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));

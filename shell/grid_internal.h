@@ -177,6 +177,7 @@ struct GridInfo {
     GridTip tip;
     GridPointer pointer;
     const InProcessCall* inProcessCall = nullptr;  // the one that is under way, if any
+    GridCopyField copyField = nullptr;             // a copied cell's field; null: its text as it is
 };
 
 // The GridInfo* lives in the class's extra bytes; GWLP_USERDATA belongs to

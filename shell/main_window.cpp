@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "calc/tsv_field.h"
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid.h"
 #include "shell/layout_scale.h"
 #include "shell/message_guard.h"
+#include "skinlib/skinh_el.h"
 
 namespace {
 
@@ -417,6 +419,10 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_DPICHANGED: onDpiChanged(*w, wParam); return 0;
         case kMainWindowCaptionRoom: return captionRoom(*w, lParam == 1);
         case WM_DISPLAYCHANGE: layOutAgain(*w); return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_DESTROY:
+            // Before the grid goes, which follows its parent.
+            RemovePropW(w->controls[kGridIndex], kSkinNoThemeProperty);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: {
             if (w->font != defaultGuiFont()) DeleteObject(w->font);
             const auto destroyed = w->handlers.destroyed;
@@ -464,6 +470,12 @@ HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers) {
         DestroyWindow(hwnd);
         return nullptr;
     }
+    // The grid draws itself in fixed colours, and its in-place editor is sized
+    // for the grid's font: the skin, which comes next, leaves both alone.
+    const HWND grid = w.controls[kGridIndex];
+    SetPropW(grid, kSkinNoThemeProperty, grid);
+    // Copied rows paste into a spreadsheet as the table's own rows.
+    gridSetCopyField(grid, [](std::wstring_view text) { return tsvField(text); });
     // Laid out for its monitor before anything is filled or shown; this also
     // sets the outer size again where the window system made it differ.
     try {

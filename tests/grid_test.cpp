@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/calc.h"
+#include "calc/tsv_field.h"
 #include "shell/grid.h"
 #include "shell/grid_accessible.h"
 #include "shell/grid_sink.h"
@@ -527,7 +528,26 @@ TEST_F(GridTest, CtrlASelectsAllAndCtrlCCopiesTheBlock) {
     EXPECT_EQ(clipboardText(), wholeText());
 }
 
-TEST_F(GridTest, CtrlCQuotesACellThatWouldSplitTheTable) {
+// Ctrl+C copies each cell through the field of the grid's owner (the main
+// window quotes a cell that would split a spreadsheet's row); a field from
+// anywhere but gridSetCopyField on the grid's own thread is refused.
+TEST_F(GridTest, CtrlCCopiesEachCellThroughTheFieldOfItsOwner) {
+    gridSetCellText(grid, 2, 1, "80\t00");
+    drag({2, 1}, {2, 1});
+    SendMessageW(grid, WM_CHAR, 0x03, 0);
+    EXPECT_EQ(clipboardText(), L"80\t00") << "without a field, the text as it is";
+
+    static bool called;
+    called = false;
+    const GridCopyField foreign = [](std::wstring_view text) { return called = true, std::wstring(text); };
+    EXPECT_EQ(sendFromAnotherThread(grid, GRIDM_SETCOPYFIELD, 0, reinterpret_cast<LPARAM>(foreign)), FALSE);
+    EXPECT_EQ(SendMessageW(grid, GRIDM_SETCOPYFIELD, 0, reinterpret_cast<LPARAM>(foreign)), FALSE);
+    PostMessageW(grid, GRIDM_SETCOPYFIELD, 0, reinterpret_cast<LPARAM>(foreign));
+    pumpMessages();
+    SendMessageW(grid, WM_CHAR, 0x03, 0);
+    EXPECT_FALSE(called) << "a field that came from outside was taken";
+
+    ASSERT_TRUE(gridSetCopyField(grid, [](std::wstring_view text) { return tsvField(text); }));
     struct Case {
         const char* text;
         const wchar_t* copied;
