@@ -23,6 +23,8 @@
 
 #include <windows.h>
 
+#include "platform/gdi_scope.h"
+
 #include <cstddef>
 
 // The system's DPI: what the fonts and metrics that the system reports are
@@ -31,10 +33,9 @@
 // is asked once: each ask is a screen DC, a round trip to Wine's server.
 inline int systemDpi() {
     static const int dpi = [] {
-        const HDC screen = GetDC(nullptr);
+        const WindowDc screen(nullptr);
         if (!screen) return 96;
         const int logPixels = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
         return logPixels > 0 ? logPixels : 96;
     }();
     return dpi;
@@ -139,22 +140,17 @@ inline HFONT createChineseFont(HFONT base) {
 
 // True when `font` has glyphs for the program's Chinese (tried on 一 and 险).
 inline bool fontShowsChinese(HFONT font) {
-    const HDC dc = CreateCompatibleDC(nullptr);
+    const MemoryDc dc;
     if (!dc) return true;
-    const HGDIOBJ old = SelectObject(dc, font);
-    const bool shows = drawsAll(dc, L"\u4E00\u9669", 2);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return shows;
+    const Selected selected(dc, font);
+    return drawsAll(dc, L"\u4E00\u9669", 2);
 }
 
 // The font that `lf` describes, or, when that one shows no Chinese, the same
 // with the GB2312 character set. Null when no font can be made.
 inline HFONT createFontShowingChinese(const LOGFONTW& lf) {
-    const HFONT font = CreateFontIndirectW(&lf);
-    if (!font || fontShowsChinese(font)) return font;
+    GdiObject<HFONT> font(CreateFontIndirectW(&lf));
+    if (!font || fontShowsChinese(font)) return font.release();
     const HFONT chinese = createChineseFont(font);
-    if (!chinese) return font;
-    DeleteObject(font);
-    return chinese;
+    return chinese ? chinese : font.release();
 }

@@ -1,6 +1,7 @@
 // The grid's fonts, scale, geometry and scrolling.
 #include <windowsx.h>
 
+#include "platform/gdi_scope.h"
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid_internal.h"
@@ -24,13 +25,11 @@ void createFonts(GridInfo& g) {
         if (HFONT cjk = createChineseFont(g.fonts.text)) g.fonts.cjk = cjk;
     }
 
-    HDC dc = CreateCompatibleDC(nullptr);
+    const MemoryDc dc;
     if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, g.fonts.cjk);
+    const Selected selected(dc, g.fonts.cjk);
     TEXTMETRICW tm{};
     if (GetTextMetricsW(dc, &tm)) g.fonts.editorHeight = tm.tmHeight + 2;
-    SelectObject(dc, old);
-    DeleteDC(dc);
 }
 
 void deleteFonts(HFONT font, HFONT cjkFont, bool ownsFont) {
@@ -291,10 +290,9 @@ LRESULT onSetScale(GridInfo& g, int layoutDpi, int fontDpi) {
 // with `heights` the text's line height and the cell's inner height.
 LRESULT onGetTextRoom(const GridInfo& g, int row, int column, bool heights) {
     if (!isCell(row, column)) return 0;
-    HDC dc = CreateCompatibleDC(nullptr);
+    const MemoryDc dc;
     if (!dc) return 0;
     const SIZE text = textExtent(g, dc, widenGbk(g.texts[row][column]));
-    DeleteDC(dc);
     const RECT rc = cellRect(g, row, column);
     const RECT box = textBox(g, {rc.left, rc.top, rc.right - 1, rc.bottom - 1});
     return heights ? MAKELRESULT(text.cy, box.bottom - box.top) : MAKELRESULT(text.cx, box.right - box.left);
@@ -325,7 +323,7 @@ using namespace grid_internal;
 int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts) {
     const GridInfo* g = gridInfo(grid);
     if (!g) return dpi;
-    HDC dc = CreateCompatibleDC(nullptr);
+    const MemoryDc dc;
     if (!dc) return dpi;
     SIZE widest{0, 0};
     for (const std::string& text : texts) {
@@ -333,7 +331,6 @@ int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts) {
         widest.cx = std::max(widest.cx, size.cx);
         widest.cy = std::max(widest.cy, size.cy);
     }
-    DeleteDC(dc);
     // The text box: the column less its grid line, the margin on the left and
     // a pixel on the right; the row less its grid line.
     const int across = dpiToFit(dpi, widest.cx, kInitialColumnWidth, kTextMargin, 2);

@@ -1,4 +1,5 @@
 // The grid's colours and its one paint routine.
+#include "platform/gdi_scope.h"
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid_internal.h"
@@ -70,12 +71,11 @@ bool needsCjkFont(const GridInfo& g, HDC dc, const std::wstring& text) {
 
 // The size of `text` on one line, in the font that draws it.
 SIZE textExtent(const GridInfo& g, HDC dc, const std::wstring& text) {
-    HGDIOBJ old = SelectObject(dc, g.fonts.text);
-    if (needsCjkFont(g, dc, text)) SelectObject(dc, g.fonts.cjk);
+    Selected font(dc, g.fonts.text);
+    if (needsCjkFont(g, dc, text)) font.select(g.fonts.cjk);
     RECT rc{0, 0, 0, 0};
     // As it is drawn, on one line; DT_VCENTER would move the measured box.
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
     return {rc.right - rc.left, rc.bottom - rc.top};
 }
 
@@ -97,11 +97,10 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
         std::wstring wide = widenGbk(text);
         RECT textRect = textBox(g, inner);
         // paintGrid has selected g.fonts.text.
-        HGDIOBJ old = needsCjkFont(g, dc, wide) ? SelectObject(dc, g.fonts.cjk) : nullptr;
+        const Selected cjk(dc, needsCjkFont(g, dc, wide) ? g.fonts.cjk : nullptr);
         SetTextColor(dc, foreground);
         // DrawText clips to textRect, so long texts end at the cell's edge.
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textRect, kCellTextFormat);
-        if (old) SelectObject(dc, old);
     }
     if (row == g.focus.row && column == g.focus.column) {
         frameSolid(dc, inner, focusFrameWidth(g), p.frameInTextColour ? foreground : kFocusFrameColour);
@@ -134,7 +133,7 @@ void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
     fillSolid(dc, {std::max(area.left, lastCell.right), area.top, area.right, area.bottom}, g.palette.beyondCells);
     fillSolid(dc, {area.left, std::max(area.top, lastCell.bottom), std::min(area.right, lastCell.right), area.bottom},
               g.palette.beyondCells);
-    HGDIOBJ oldFont = SelectObject(dc, g.fonts.text);
+    const Selected font(dc, g.fonts.text);
     SetBkMode(dc, TRANSPARENT);
     int fixedRight = std::min(static_cast<int>(rc.right), drawnWidth(g, 0));
     int fixedBottom = std::min(static_cast<int>(rc.bottom), headerHeight(g));
@@ -144,7 +143,6 @@ void paintGrid(const GridInfo& g, HDC dc, const RECT& area) {
     drawCells(g, dc, area, {0, 1, 0, kLastColumn}, {fixedRight, 0, rc.right, fixedBottom});
     drawCells(g, dc, area, {1, 0, kLastRow, 0}, {0, fixedBottom, fixedRight, rc.bottom});
     drawCells(g, dc, area, {0, 0, 0, 0}, {0, 0, fixedRight, fixedBottom});
-    SelectObject(dc, oldFont);
 }
 
 void invalidateCell(const GridInfo& g, int row, int column) {
@@ -219,14 +217,13 @@ void repaintCellNow(GridInfo& g, int row, int column) {
     RECT area;
     if (!IntersectRect(&area, &cell, &client)) return;
     // The in-place editor is a child that paints itself: clip it out.
-    HDC dc = GetDCEx(g.hwnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
+    const WindowDc dc(g.hwnd, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
     if (!dc) {
         InvalidateRect(g.hwnd, &area, FALSE);
         UpdateWindow(g.hwnd);
         return;
     }
     paintArea(g, dc, area, false);
-    ReleaseDC(g.hwnd, dc);
 }
 
 }  // namespace grid_internal

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/tsv_field.h"
+#include "platform/gdi_scope.h"
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid.h"
@@ -202,14 +203,11 @@ void showControls(const MainWindow& w) {
 // it would not fit the screen's work area.
 
 SIZE textSize(HFONT font, const std::wstring& text) {
-    SIZE size{0, 0};
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return size;
-    HGDIOBJ old = SelectObject(dc, font);
+    const MemoryDc dc;
+    if (!dc) return {0, 0};
+    const Selected selected(dc, font);
     RECT rc{0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
-    SelectObject(dc, old);
-    DeleteDC(dc);
     return {rc.right - rc.left, rc.bottom - rc.top};
 }
 

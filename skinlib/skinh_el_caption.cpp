@@ -87,7 +87,8 @@ void paintCaption(HWND hwnd, bool active) {
     const int dpi = windowDpiOr(hwnd, gTheme->systemDpi);
     CaptionLayout layout;
     if (!layCaption(hwnd, dpi, style, exStyle, layout)) return;
-    const HDC dc = GetWindowDC(hwnd);
+    GdiObject<HFONT> scaledFont(nullptr);  // before the DC, which lets go of it first
+    const WindowDc dc(hwnd, WindowDc::WholeWindow{});
     if (!dc) return;
     const int saved = SaveDC(dc);
 
@@ -116,12 +117,11 @@ void paintCaption(HWND hwnd, bool active) {
     }
     wchar_t title[kMaxDrawnText];
     const int length = windowText(hwnd, title);
-    HFONT scaledFont = nullptr;
     if (length > 0 && textRight > textLeft) {
         RECT area = {textLeft, layout.bar.top, textRight, layout.bar.bottom};
         // The theme's caption font is the system's, for the system's DPI; a
         // window on a monitor of another scale gets it scaled for one paint.
-        scaledFont = captionFontFor(dpi, gTheme->systemDpi);
+        scaledFont.reset(captionFontFor(dpi, gTheme->systemDpi));
         if (scaledFont) {
             SelectObject(dc, scaledFont);
         } else if (gTheme->captionFont) {
@@ -132,8 +132,6 @@ void paintCaption(HWND hwnd, bool active) {
         DrawTextW(dc, title, length, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     RestoreDC(dc, saved);
-    ReleaseDC(hwnd, dc);
-    if (scaledFont) DeleteObject(scaledFont);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void paintPushButton(HWND hwnd, HDC dc, const Themed& t) {
     wchar_t label[kMaxDrawnText];
     const int length = windowText(hwnd, label);
     if (length > 0) {
-        const HGDIOBJ oldFont = SelectObject(dc, controlFont(hwnd));
+        const Selected font(dc, controlFont(hwnd));
         RECT area = inset(rc, 4);
         if (pressed) OffsetRect(&area, 1, 1);
         UINT flags = prefixFlags(uiState);
@@ -72,7 +72,6 @@ void paintPushButton(HWND hwnd, HDC dc, const Themed& t) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, text);
         DrawTextW(dc, label, length, &area, flags);
-        SelectObject(dc, oldFont);
     }
     if (focused && !(uiState & UISF_HIDEFOCUS)) {
         // DrawFocusRect inverts, so the dots show on any face colour.
@@ -89,7 +88,7 @@ void paintGroupBox(HWND hwnd, HDC dc) {
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
     const bool enabled = IsWindowEnabled(hwnd) != FALSE;
     const COLORREF face = colour(SkinColour::windowFace);
-    const HGDIOBJ oldFont = SelectObject(dc, controlFont(hwnd));
+    const Selected font(dc, controlFont(hwnd));
     TEXTMETRICW tm = {};
     GetTextMetricsW(dc, &tm);
 
@@ -123,7 +122,6 @@ void paintGroupBox(HWND hwnd, HDC dc) {
         SetTextColor(dc, enabled ? titleColour : mixed(SkinColour::groupTitle, SkinColour::windowFace));
         DrawTextW(dc, title, length, &textBox, flags | DT_END_ELLIPSIS);
     }
-    SelectObject(dc, oldFont);
 }
 
 // The plain control draws straight away on some state changes (a press, the
@@ -143,10 +141,7 @@ void paintEditBorder(HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
-    if (const HDC dc = GetWindowDC(hwnd)) {
-        frame(dc, r, colour(SkinColour::buttonBorder));
-        ReleaseDC(hwnd, dc);
-    }
+    if (const WindowDc dc(hwnd, WindowDc::WholeWindow{}); dc) frame(dc, r, colour(SkinColour::buttonBorder));
 }
 
 LRESULT onButton(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Themed& t) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gdi_scope.h"
 #include "skinlib/skin_format.h"
 
 namespace skinh_el {

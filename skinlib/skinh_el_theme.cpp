@@ -51,9 +51,8 @@ namespace {
 // without that face substitutes one that can draw the program's Chinese.
 HFONT createSkinFont(const Skin& skin) {
     LOGFONTW lf = {};
-    const HDC screen = GetDC(nullptr);
+    const WindowDc screen(nullptr);
     lf.lfHeight = -MulDiv(skin.fontPoints, screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96, 72);
-    if (screen) ReleaseDC(nullptr, screen);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = GB2312_CHARSET;
     for (size_t i = 0; i < kMaxFontFaceUnits && skin.fontFace[i]; ++i) lf.lfFaceName[i] = skin.fontFace[i];
