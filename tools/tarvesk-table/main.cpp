@@ -34,6 +34,7 @@
 #include "numtext/extended.h"
 #include "platform/platform.h"
 #include "seam/note_text.h"
+#include "tools/tarvesk-table/messages.h"
 #include "seam/visible_text.h"
 
 namespace {
@@ -52,23 +53,18 @@ constexpr const char* kUsage =
     "           \"!\" after a cell that carries a mark\n"
     "  Exits 1 when FILE cannot be read; with --check, 2.\n";
 
-// "提示：" and "没有发现问题。", GBK.
-constexpr const char* kNotePrefix = "\xCC\xE1\xCA\xBE\xA3\xBA";
-constexpr const char* kNoProblems = "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xCE\xCA\xCC\xE2\xA1\xA3";
+using namespace table_messages;
 
-// Why a file cannot be read, in the window's words: "读不到配置文件 FILE：没有这个文件。",
-// or without a reason "读不到配置文件 FILE。". GBK, UTF-8 beside.
-constexpr const char* kCannotRead = "\xB6\xC1\xB2\xBB\xB5\xBD\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE ";  // 读不到配置文件
+// Why a file cannot be read, in the window's words (messages.h.in).
 struct ReadError {
     int code;  // errno
     const char* reason;
 };
 constexpr ReadError kReadErrors[] = {
-    {ENOENT, "\xC3\xBB\xD3\xD0\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE"},                  // 没有这个文件
-    {EACCES, "\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xCB\xFC\xB5\xC4\xC8\xA8\xCF\xDE"},  // 没有读取它的权限
-    {EISDIR, "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0"},          // 这是一个文件夹
-    // 文件太大，读不进内存
-    {ENOMEM, "\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xB6\xC1\xB2\xBB\xBD\xF8\xC4\xDA\xB4\xE6"},
+    {ENOENT, kNoSuchFile},
+    {EACCES, kNoPermission},
+    {EISDIR, kIsAFolder},
+    {ENOMEM, kNoMemory},
 };
 
 struct Options {
@@ -102,9 +98,9 @@ std::string echoed(const char* typed) { return visible::visibleUtf8(typed); }
 // sentence on standard error; exit code 1, or with --check 2, apart from 1
 // for a problem found in the file.
 int cannotRead(const Options& options, int error) {
-    std::string why = "\xA1\xA3";  // 。
+    std::string why = kFullStop;
     for (const ReadError& e : kReadErrors)
-        if (e.code == error) why = std::string("\xA3\xBA") /* ： */ + e.reason + why;
+        if (e.code == error) why = kReasonColon + std::string(e.reason) + why;
     const std::string line =
         "tarvesk-table: " + shown(options, kCannotRead) + echoed(options.file) + shown(options, why) + "\n";
     std::fputs(line.c_str(), stderr);
