@@ -49,10 +49,10 @@ ProfileReading scanText(std::string_view s, ScanFilter keep) {
 // Words of every section and key name that Tarvesk reads, in UTF-8: a GBK
 // file that holds one of them has UTF-8 in it.
 constexpr std::string_view kUtf8Words[] = {
-    "\xE6\xA1\xA3",              // 档
-    "\xE5\x9F\xBA\xE6\x95\xB0",  // 基数
-    "\xE5\x8D\x95\xE4\xBD\x8D",  // 单位
-    "\xE4\xB8\xAA\xE4\xBA\xBA",  // 个人
+    u8"档",
+    u8"基数",
+    u8"单位",
+    u8"个人",
 };
 
 // The line (counted as an editor counts it) of each byte offset asked for

@@ -15,6 +15,7 @@
 #include "shell/main_window.h"
 #include "shell/message_guard.h"
 #include "shell/skin.h"
+#include "shell/texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void guarded(Handler&& handler) {
     } catch (const std::bad_alloc&) {
         fatalError(kOutOfMemoryMessage);
     } catch (const std::exception&) {
-        fatalError(kUnexpectedErrorMessage);
+        fatalError(shell_texts::kUnexpectedErrorMessage);
     }
 }
 

@@ -39,12 +39,6 @@ void runExitRoutines();
 [[noreturn]] void fatalError(const char* message);
 [[noreturn]] void fatalError(const std::wstring& message);
 inline constexpr char kOutOfMemoryMessage[] = "Tarvesk: out of memory.";
-// "Tarvesk 出了意外的错误，只能关闭。" and the same in English, GBK: any other
-// exception that leaves a handler.
-inline constexpr char kUnexpectedErrorMessage[] =
-    "Tarvesk "
-    "\xB3\xF6\xC1\xCB\xD2\xE2\xCD\xE2\xB5\xC4\xB4\xED\xCE\xF3\xA3\xAC\xD6\xBB\xC4\xDC\xB9\xD8\xB1\xD5\xA1\xA3\r\n\r\n"
-    "Tarvesk met an unexpected error and must close.";
 
 // The whole run; returns the exit code. The creation handler runs the skin
 // step, the load, the spacer widths and the first fill; the refresh handler

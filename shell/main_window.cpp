@@ -12,6 +12,7 @@
 #include "shell/grid.h"
 #include "shell/layout_scale.h"
 #include "shell/message_guard.h"
+#include "shell/texts.h"
 #include "skinlib/skinh_el.h"
 
 namespace {
@@ -42,8 +43,7 @@ constexpr ControlSpec kControls[] = {
     {ControlKind::GroupBox, 369173336, Parent::MainWindow, 5, 5, 1150, 200, false, "Tarvesk"},  // 分组框3
     {ControlKind::Grid, 369173340, Parent::GroupBox, 10, 20, 1133, 125, true, ""},              // 高级表格1
     {ControlKind::PushButton, 369173440, Parent::GroupBox, 500, 155, 200, 30, true,             // 按钮_刷新
-     "\xB8\xFC\xB8\xC4\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xBA\xF3\xA3\xAC\xCA\xD6\xB6\xAF\xCB\xA2\xD0\xC2"
-     /* 更改配置文件保存后，手动刷新 */},
+     shell_texts::kRefreshCaption},
 };
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
 
