@@ -409,18 +409,18 @@ private:
                     bracketed(k.section) + kSecondSectionAfter + kMoveToLine + onLine(at.section->line) + kOwn +
                     bracketed(k.section) + kIn + kFullStop;
             cause = key;
-        } else if (const int hidden = hiddenLine(k.key, false, text)) {
-            hintLines_.push_back(hidden);
-            add(true, hidden, std::bitset<kConfigKeyCount>().set(i), text);
-            return;
+        }
+        // A line hidden from the reader (a byte-order mark, a line in UTF-8)
+        // holds no scanned key: only its number is known.
+        int line = cause ? cause->line : hiddenLine(k.key, false, text);
+        if (cause) hints_.push_back(cause);
+        if (line > 0) {
+            hintLines_.push_back(line);
         } else {
             text += kAddLine + std::string(k.key) + kAddKeyAfter;
+            line = at.section->line;
         }
-        if (cause) {
-            hints_.push_back(cause);
-            hintLines_.push_back(cause->line);
-        }
-        add(true, cause ? cause->line : at.section->line, std::bitset<kConfigKeyCount>().set(i), text);
+        add(true, line, std::bitset<kConfigKeyCount>().set(i), text);
     }
 
     // A key that Tarvesk does not read, written a little differently from the
