@@ -185,6 +185,23 @@ struct ContributionTable {
     std::array<std::array<bool, kTableColumns>, kTableRows> marks{};
 };
 
+// What heads each column and each row of the table, in the words that a
+// sighted user reads off it, for screen readers' table commands; and the
+// table's name. GBK, like the cells. The same for every file.
+//   columns[1] "养老保险 单位交"   columns[4] "医疗保险 险种"   columns[20] "单位小计"
+//   columns[3] ""  (a spacer)     rows[2] "一档"   rows[3] "二档"   rows[0] ""
+//   name "社会保险缴费表"          headerRows 2: rows 0 and 1 hold the headers
+// A tier cell's note starts with its column's words and its row's:
+// "养老保险 单位交 一档" at (2,1).
+struct TableHeadings {
+    std::string name;
+    int headerRows;
+    std::array<std::string, kTableColumns> columns;
+    std::array<std::string, kTableRows> rows;
+};
+
+const TableHeadings& tableHeadings();
+
 ContributionTable buildContributionTable(const ContributionConfig& config);
 ContributionTable buildContributionTable(const ContributionConfig& config, const ConfigReport& report);
 

@@ -169,13 +169,21 @@ std::string tierText(const TierCell& cell, int tierIndex, const TierSettings& se
     return cell.fixed[tierIndex];
 }
 
-// What a sighted user reads off the headers for a tier cell: the insurance,
-// the column's heading and the tier, e.g. "养老保险 单位交 一档". A sum's
-// heading is its two header texts together: "单位小计 一档".
-std::string headingWords(const Block& b, const ColumnSpec& spec, int tierIndex) {
-    std::string words =
-        b.insurance ? std::string(b.insurance) + ' ' + spec.label : std::string(spec.header) + spec.label;
-    return words + ' ' + kTierNames[tierIndex];
+// What a sighted user reads off the headers for a column: the insurance and
+// the column's heading, e.g. "养老保险 单位交". A sum's heading is its two
+// header texts together: "单位小计".
+std::string columnWords(const Block& b, const ColumnSpec& spec) {
+    return b.insurance ? std::string(b.insurance) + ' ' + spec.label : std::string(spec.header) + spec.label;
+}
+
+TableHeadings makeHeadings() {
+    TableHeadings h{kTableName, kFirstTierRow, {}, {}};
+    for (size_t i = 0; i < std::size(kBlocks); ++i) {
+        for (int c = 0; c < kBlocks[i].count; ++c)
+            h.columns[kBlockStarts[i] + c] = columnWords(kBlocks[i], kBlocks[i].columns[c]);
+    }
+    for (int tier = 0; tier < calc_tables::kTierCount; ++tier) h.rows[kFirstTierRow + tier] = kTierNames[tier];
+    return h;
 }
 
 // ---- Notes: how each figure came about -------------------------------------
@@ -321,6 +329,11 @@ std::string explanation(const TierCell& cell, const NoteContext& c, bool& marked
 
 const std::array<CellRef, kWrittenCellCount>& cellWriteOrder() { return kWriteOrder; }
 
+const TableHeadings& tableHeadings() {
+    static const TableHeadings headings = makeHeadings();
+    return headings;
+}
+
 namespace {
 
 // The table's texts and headings; with a report, each tier cell's note also
@@ -329,6 +342,7 @@ ContributionTable buildTable(const ContributionConfig& config, const ConfigRepor
     const TierSettings* settings[kTierCount] = {&config.tier1, &config.tier2};
     const TierAmounts amounts[kTierCount] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
 
+    const TableHeadings& headings = tableHeadings();
     ContributionTable table;
     for (size_t i = 0; i < std::size(kBlocks); ++i) {
         for (int c = 0; c < kBlocks[i].count; ++c) {
@@ -339,7 +353,7 @@ ContributionTable buildTable(const ContributionConfig& config, const ConfigRepor
             for (int tier = 0; tier < kTierCount; ++tier) {
                 const int row = kFirstTierRow + tier;
                 table.cells[row][column] = tierText(spec.tiers, tier, *settings[tier], amounts[tier]);
-                table.notes[row][column] = headingWords(kBlocks[i], spec, tier);
+                table.notes[row][column] = headings.columns[column] + ' ' + headings.rows[row];
                 if (!report) continue;
                 const NoteContext context{tier, *settings[tier], amounts[tier], *report};
                 bool marked = false;

@@ -126,6 +126,7 @@ void onMainWindowCreated(HWND grid) {
         const std::wstring failure = applySkin(process().runDirectory, kDefaultSkin);
         if (!failure.empty()) fatalError(failure);
 #endif
+        setGridHeadings(grid);
         GridWindowSink sink(grid);
         loadAndFill(sink, true);
     });

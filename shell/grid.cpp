@@ -7,6 +7,7 @@
 
 #include "shell/gbk.h"
 #include "shell/grid_accessible.h"
+#include "shell/grid_automation.h"
 #include "shell/grid_internal.h"
 
 namespace grid_internal {
@@ -29,8 +30,22 @@ std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields)
 
 // ---- Selection and focus ----------------------------------------------------
 
-void notifyCell(const GridInfo& g, DWORD event, int row, int column) {
+// UI Automation's root element, made when first needed; null without the library.
+IRawElementProviderSimple* automationRoot(GridInfo& g) {
+    if (!g.automation) g.automation = createGridAutomation(g.hwnd);
+    return g.automation;
+}
+
+void notifyCell(GridInfo& g, DWORD event, int row, int column) {
     NotifyWinEvent(event, g.hwnd, OBJID_CLIENT, gridCellChildId(row, column));
+    if (event == EVENT_OBJECT_FOCUS && gridAutomationListening())
+        gridAutomationFocusChanged(automationRoot(g), row, column);
+}
+
+void notifyNameChange(GridInfo& g, int row, int column, const std::string& before) {
+    notifyCell(g, EVENT_OBJECT_NAMECHANGE, row, column);
+    if (gridAutomationListening())
+        gridAutomationNameChanged(automationRoot(g), row, column, widenGbk(before), widenGbk(g.texts[row][column]));
 }
 
 void setSelection(GridInfo& g, const CellRange& range) {
@@ -125,10 +140,12 @@ void onDestroy(GridInfo& g) {
     closeTip(g);
     // Readers may hold the accessible objects for longer than the window lives.
     gridAccessibleDisconnect(g.accessible);
+    gridAutomationDisconnect(g.hwnd, g.automation);
 }
 
 void onNcDestroy(HWND hwnd, GridInfo* g) {
     if (g->accessible) g->accessible->Release();
+    if (g->automation) g->automation->Release();
     SetWindowLongPtrW(hwnd, kInfoOffset, 0);
     dropBackBuffer(*g);
     deleteFonts(*g);
@@ -149,13 +166,16 @@ LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
     if (!isCell(row, column)) return FALSE;
     if (!text) text = "";
     // A refresh writes every cell: only a real change is news to a reader.
-    bool changed = g.texts[row][column] != text;
-    try {
-        g.texts[row][column] = text;
-    } catch (const std::bad_alloc&) {
-        return FALSE;
+    if (g.texts[row][column] != text) {
+        std::string before;
+        try {
+            before = g.texts[row][column];
+            g.texts[row][column] = text;
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
+        notifyNameChange(g, row, column, before);
     }
-    if (changed) notifyCell(g, EVENT_OBJECT_NAMECHANGE, row, column);
     repaintCellNow(g, row, column);
     return TRUE;
 }
@@ -172,6 +192,20 @@ LRESULT onSetCellNote(GridInfo& g, int row, int column, const char* note) {
     notifyCell(g, EVENT_OBJECT_DESCRIPTIONCHANGE, row, column);
     if (g.tip.mode != TipMode::hidden && g.tip.cell.row == row && g.tip.cell.column == column) {
         showTip(g, g.tip.cell, g.tip.mode, g.tip.at);  // anew, where it stands
+    }
+    return TRUE;
+}
+
+LRESULT onSetHeadings(GridInfo& g, const GridHeadings& h) {
+    if (h.headerRows < 0 || h.headerRows > kRows || h.headerColumns < 0 || h.headerColumns > kColumns) return FALSE;
+    auto text = [](const char* t) { return std::string(t ? t : ""); };
+    try {
+        GridHeadingWords words{text(h.name), h.headerRows, h.headerColumns, {}, {}};
+        for (int c = 0; c < kColumns; ++c) words.columns[c] = text(h.columns[c]);
+        for (int r = 0; r < kRows; ++r) words.rows[r] = text(h.rows[r]);
+        g.headings = std::move(words);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
     }
     return TRUE;
 }
@@ -379,7 +413,7 @@ LRESULT onCtlColorEdit(const GridInfo& g, HDC dc) {
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
-void onSetFocus(const GridInfo& g) {
+void onSetFocus(GridInfo& g) {
     // The system announces the grid; a reader wants the cell within it too.
     notifyCell(g, EVENT_OBJECT_FOCUS, g.focus.row, g.focus.column);
 }
@@ -399,6 +433,12 @@ void onSettingsChanged(GridInfo& g, UINT msg, WPARAM what) {
 }
 
 LRESULT onGetObject(GridInfo& g, WPARAM flags, LPARAM objectId) {
+    // UI Automation asks for its own root; without the library, MSAA answers alone.
+    if (static_cast<DWORD>(objectId) == static_cast<DWORD>(uia::kRootObjectId)) {
+        if (IRawElementProviderSimple* root = automationRoot(g))
+            return gridAutomationResult(g.hwnd, root, flags, objectId);
+        return DefWindowProcW(g.hwnd, WM_GETOBJECT, flags, objectId);
+    }
     // Only the client area is ours; the window's frame stays the system's.
     if (static_cast<DWORD>(objectId) != static_cast<DWORD>(OBJID_CLIENT)) {
         return DefWindowProcW(g.hwnd, WM_GETOBJECT, flags, objectId);
@@ -520,6 +560,9 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             g->copyField = reinterpret_cast<GridCopyField>(lParam);
             return TRUE;
+        case GRIDM_SETHEADINGS:
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
+            return onSetHeadings(*g, *reinterpret_cast<const GridHeadings*>(lParam));
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -561,6 +604,10 @@ bool gridSetScale(HWND grid, int layoutDpi, int fontDpi) {
 
 bool gridSetCopyField(HWND grid, GridCopyField field) {
     return sendInProcess(grid, GRIDM_SETCOPYFIELD, 0, reinterpret_cast<LPARAM>(field)) != FALSE;
+}
+
+bool gridSetHeadings(HWND grid, const GridHeadings& headings) {
+    return sendInProcess(grid, GRIDM_SETHEADINGS, 0, &headings) != FALSE;
 }
 
 bool gridSetColumnWidth(HWND grid, int column, int width) {

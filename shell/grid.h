@@ -72,10 +72,14 @@
 //   - a note that changes while it shows is shown anew (hidden when emptied);
 //     scrolling or a new column width hides it.
 //
-// Screen readers see the grid through WM_GETOBJECT as a table of 4 rows of
-// 23 cells (shell/grid_accessible.h): a cell's name is its text, its
-// description its note. The grid tells them of focus, selection and text
-// changes (NotifyWinEvent). With high contrast on, the grid draws in the
+// Screen readers see the grid through WM_GETOBJECT, both ways they ask:
+// through MSAA as a table of 4 rows of 23 cells (shell/grid_accessible.h),
+// and through UI Automation as a data grid of 92 cells with the Grid and
+// Table patterns, so that their table commands work (shell/grid_automation.h).
+// Either way a cell's name is its text, its description (help text) its
+// note, and its headers are the headings that GRIDM_SETHEADINGS gives. The
+// grid tells them of focus, selection and text changes (NotifyWinEvent, and
+// UI Automation's events while one of its clients listens). With high contrast on, the grid draws in the
 // system's colours; the parent forwards WM_SYSCOLORCHANGE and
 // WM_SETTINGCHANGE so that a switch shows at once.
 //
@@ -177,6 +181,24 @@ enum : UINT {
     // tab-separated text that Ctrl+C copies; null (at creation) for the text
     // as it is. -> TRUE. In-process, as the pointer messages are.
     GRIDM_SETCOPYFIELD,
+    // lParam: const GridHeadings*. -> TRUE, the words copied; FALSE (nothing
+    // changes) when a header count lies outside the grid. In-process.
+    GRIDM_SETHEADINGS,
+};
+
+// What heads the grid's rows and columns, for screen readers' table
+// commands; the grid cannot tell it from its cells, since a header may span
+// columns or stand in no cell at all. Texts are GBK, null or "" for none.
+// At creation: row 0 and column 0 are the header cells, and nothing has
+// words or a name. A contribution table:
+//   {"社会保险缴费表", 2, 0, {"养老保险 基数", "养老保险 单位交", ...}, {"", "", "一档", "二档"}}
+// so that cell (2,1) is headed by "养老保险 单位交" and "一档".
+struct GridHeadings {
+    const char* name;                   // the table's name
+    int headerRows;                     // rows 0..headerRows-1 hold header cells
+    int headerColumns;                  // columns 0..headerColumns-1 likewise
+    const char* columns[kGridColumns];  // the words that head each column
+    const char* rows[kGridRows];        // and each row
 };
 
 // A cell's text as a field of the copied rows, for a reader that takes the
@@ -210,6 +232,8 @@ int gridScaleToShow(HWND grid, int dpi, const std::vector<std::string>& texts);
 bool gridSetColumnWidth(HWND grid, int column, int width);
 
 bool gridSetCopyField(HWND grid, GridCopyField field);
+
+bool gridSetHeadings(HWND grid, const GridHeadings& headings);
 
 inline int gridColumnWidth(HWND grid, int column) {
     return static_cast<int>(SendMessageW(grid, GRIDM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));

@@ -504,18 +504,6 @@ using namespace grid_internal;
 
 // ---- What the accessible objects ask (shell/grid_accessible.h) ---------------
 
-namespace {
-
-// A live grid of this class, or null: readers can outlive the window.
-GridInfo* liveGrid(HWND grid) {
-    if (!IsWindow(grid)) return nullptr;
-    wchar_t name[32] = {};
-    if (!GetClassNameW(grid, name, 32) || lstrcmpW(name, kGridClassName) != 0) return nullptr;
-    return gridInfo(grid);
-}
-
-}  // namespace
-
 bool gridCellFacts(HWND grid, int row, int column, GridCellFacts& facts) {
     const GridInfo* g = liveGrid(grid);
     if (!g || !isCell(row, column)) return false;

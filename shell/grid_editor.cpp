@@ -66,8 +66,9 @@ void endEdit(GridInfo& g, bool commit) {
         std::string& stored = g.texts[g.edit.cell.row][g.edit.cell.column];
         std::string typed = narrowToGbk(text);
         if (typed != stored) {
+            std::string before = std::move(stored);
             stored = std::move(typed);
-            notifyCell(g, EVENT_OBJECT_NAMECHANGE, g.edit.cell.row, g.edit.cell.column);
+            notifyNameChange(g, g.edit.cell.row, g.edit.cell.column, before);
         }
     }
     // Without this the focus would go nowhere once the editor is gone.

@@ -10,6 +10,7 @@
 //   grid_editor.cpp     the in-place editor
 //   grid_accessible.cpp the grid as screen readers see it (MSAA), and the
 //                       facts of a cell that its objects ask for
+//   grid_automation.cpp the same through UI Automation, with the headings
 // Its whole state is one GridInfo, reached from the window handle, with its
 // fields grouped by the mechanism that owns them.
 #pragma once
@@ -25,6 +26,8 @@
 
 #include "shell/grid.h"
 #include "shell/layout_scale.h"
+
+struct IRawElementProviderSimple;
 
 namespace grid_internal {
 
@@ -156,6 +159,15 @@ struct InProcessCall {
     LPARAM lParam;
 };
 
+// What GRIDM_SETHEADINGS gave, copied.
+struct GridHeadingWords {
+    std::string name;
+    int headerRows = 1;
+    int headerColumns = 1;
+    std::array<std::string, kColumns> columns;
+    std::array<std::string, kRows> rows;
+};
+
 struct GridInfo {
     HWND hwnd = nullptr;
     // What the cells hold.
@@ -173,7 +185,9 @@ struct GridInfo {
     GridEditor edit;
     GridBackBuffer back;
     Palette palette{};
-    IAccessible* accessible = nullptr;  // made at the first WM_GETOBJECT
+    IAccessible* accessible = nullptr;                // made at the first WM_GETOBJECT
+    IRawElementProviderSimple* automation = nullptr;  // made at the first that asks through UI Automation
+    GridHeadingWords headings;
     GridTip tip;
     GridPointer pointer;
     const InProcessCall* inProcessCall = nullptr;  // the one that is under way, if any
@@ -185,6 +199,14 @@ struct GridInfo {
 constexpr int kInfoOffset = 0;
 
 inline GridInfo* gridInfo(HWND hwnd) { return reinterpret_cast<GridInfo*>(GetWindowLongPtrW(hwnd, kInfoOffset)); }
+
+// A live grid of this class, or null: screen readers can outlive the window.
+inline GridInfo* liveGrid(HWND grid) {
+    if (!IsWindow(grid)) return nullptr;
+    wchar_t name[32] = {};
+    if (!GetClassNameW(grid, name, 32) || lstrcmpW(name, kGridClassName) != 0) return nullptr;
+    return gridInfo(grid);
+}
 
 inline bool isCell(int row, int column) { return row >= 0 && row <= kLastRow && column >= 0 && column <= kLastColumn; }
 
@@ -266,7 +288,9 @@ void beginEdit(GridInfo& g, const std::wstring& text);
 void endEdit(GridInfo& g, bool commit);
 
 // ---- grid.cpp ----
-void notifyCell(const GridInfo& g, DWORD event, int row, int column);
+void notifyCell(GridInfo& g, DWORD event, int row, int column);
+// A cell's text changed from `before` to what it holds now.
+void notifyNameChange(GridInfo& g, int row, int column, const std::string& before);
 void moveFocusTo(GridInfo& g, GridCell cell);
 void moveFocusForward(GridInfo& g);
 

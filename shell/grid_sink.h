@@ -6,6 +6,7 @@
 //   GridWindowSink sink(grid);
 //   setSpacerColumnWidths(sink);        // 5 GRIDM_SETCOLUMNWIDTH messages
 //   fillContributionGrid(sink, config, report); // 64 GRIDM_SETCELLTEXT, 36 GRIDM_SETCELLNOTE, 36 GRIDM_SETCELLMARK
+//   setGridHeadings(grid);              // the table's headings, for screen readers' table commands
 #pragma once
 
 #include <windows.h>
@@ -34,3 +35,13 @@ public:
 private:
     HWND grid_;
 };
+
+// The contribution table's headings (tableHeadings) as the grid's: rows 0
+// and 1 hold the header cells, column 0 holds figures like any other.
+inline bool setGridHeadings(HWND grid) {
+    const TableHeadings& table = tableHeadings();
+    GridHeadings headings{table.name.c_str(), table.headerRows, 0, {}, {}};
+    for (int c = 0; c < kGridColumns; ++c) headings.columns[c] = table.columns[c].c_str();
+    for (int r = 0; r < kGridRows; ++r) headings.rows[r] = table.rows[r].c_str();
+    return gridSetHeadings(grid, headings);
+}

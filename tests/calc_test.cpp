@@ -431,6 +431,39 @@ TEST(FillContributionGrid, NotesNameInsuranceColumnHeadingAndTier) {
     }
 }
 
+// The headers that screen readers' table commands read: the words that
+// start a tier cell's note, split into its column's and its row's.
+TEST(TableHeadings, ColumnsAndRowsCarryTheWordsOfTheNotes) {
+    const TableHeadings& h = tableHeadings();
+    EXPECT_EQ(gbkToUtf8(h.name.c_str()), "社会保险缴费表");
+    EXPECT_EQ(h.headerRows, 2);
+    const std::vector<std::pair<int, std::string>> columns = {
+        {0, "养老保险 基数"},
+        {1, "养老保险 单位交"},
+        {2, "养老保险 个人交"},
+        {3, ""},
+        {4, "医疗保险 险种"},
+        {7, "医疗保险 个人交"},
+        {8, ""},
+        {9, "生育保险 险种"},
+        {14, "工伤保险 单位交"},
+        {19, ""},
+        {20, "单位小计"},
+        {22, "缴费合计"},
+    };
+    for (const auto& [column, words] : columns)
+        EXPECT_EQ(gbkToUtf8(h.columns[column].c_str()), words) << "column " << column;
+    const std::string rows[kTableRows] = {"", "", "一档", "二档"};
+    for (int r = 0; r < kTableRows; ++r) EXPECT_EQ(gbkToUtf8(h.rows[r].c_str()), rows[r]) << "row " << r;
+    const ContributionTable table = buildContributionTable(sampleConfig());
+    for (int r = h.headerRows; r < kTableRows; ++r) {
+        for (int c = 0; c < kTableColumns; ++c) {
+            EXPECT_EQ(table.notes[r][c], h.columns[c].empty() ? "" : h.columns[c] + ' ' + h.rows[r])
+                << "(" << r << "," << c << ")";
+        }
+    }
+}
+
 // Test texts are written in UTF-8, in characters that code page 936 has:
 // their GBK bytes.
 std::string utf8ToGbk(const std::string& utf8) {
