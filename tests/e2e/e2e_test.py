@@ -1014,6 +1014,7 @@ class Notes(RunDirectoryTest):
 READER = PROBE.parent / ("reader" + PROBE.suffix)
 ROLE_TABLE, ROLE_ROW, ROLE_COLUMNHEADER, ROLE_ROWHEADER, ROLE_CELL = 24, 28, 25, 26, 29
 STATE_READONLY, STATE_FOCUSABLE, STATE_SELECTABLE = 0x40, 0x100000, 0x200000
+UIA_DATA_GRID, UIA_DATA_ITEM, UIA_HEADER_ITEM = 50028, 50029, 50035
 
 
 def reader(*args, settle_ms=1000):
@@ -1026,7 +1027,9 @@ def reader(*args, settle_ms=1000):
 
 
 class Accessibility(RunDirectoryTest):
-    """The grid as a screen reader reads it: MSAA from another process."""
+    """The grid as a screen reader reads it, from another process: through
+    MSAA, and through UI Automation's node API (Wine 8's pattern functions
+    are stubs: the patterns are tested in the grid's own process)."""
 
     def start(self):
         t = self.run_tarvesk(EXAMPLE.read_bytes()).start()
@@ -1059,6 +1062,36 @@ class Accessibility(RunDirectoryTest):
         ]
         for line, what in cases:
             self.assertIn(line, lines, what)
+
+    def test_ui_automation_finds_a_data_grid_whose_92_cells_are_named_by_their_text(self):
+        t = self.start()
+        lines = reader("uia")
+        self.assertEqual(lines[0], "grid %d true 社会保险缴费表" % UIA_DATA_GRID)
+        cells = [row.split("\t") for row in t.text().rstrip("\n").split("\n")]
+        expected = [["item", "R%dC%d" % (r, c), str(UIA_HEADER_ITEM if r < 2 else UIA_DATA_ITEM), cells[r][c]]
+                    for r in range(4) for c in range(23)]
+        self.assertEqual([line.split(" ", 3) for line in lines if line.startswith("item ")], expected,
+                         "a walk of the grid's children finds each cell once, in row order")
+        facts = {tuple(line.split(" ", 2)[:2]): line.split(" ", 2)[2]
+                 for line in lines if line.startswith(("help ", "description "))}
+        self.assertTrue(facts[("help", "R2C1")].startswith("养老保险 单位交 一档\\n"), facts[("help", "R2C1")])
+        for cell in ("R2C1", "R3C22"):
+            self.assertEqual(facts[("help", cell)], facts[("description", cell)], "help text against MSAA")
+
+    def test_without_ui_automation_the_program_starts_refreshes_and_closes_as_before(self):
+        # Windows XP has no uiautomationcore.dll; here Wine is told not to load it.
+        overrides = ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), "uiautomationcore=d"]))
+        t = self.run_tarvesk(EXAMPLE.read_bytes()).start(env={"WINEDLLOVERRIDES": overrides})
+        self.assertEqual(t.wait_visible(), "filled")
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        self.assertEqual(reader("uia"), ["none"], "the grid gives UI Automation nothing of its own")
+        self.assertIn("names 2\t" + EXAMPLE_TIER1, reader("table"), "MSAA answers as before")
+        t.ini.write_bytes(ini_text(pension_base="8000"))
+        t.probe("click-button")
+        time.sleep(0.3 * SCALE)
+        self.assertEqual(t.cell(2, 1), "1280")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
 
     def test_arrow_keys_fire_focus_events_that_name_the_new_cell(self):
         self.start()

@@ -16,10 +16,22 @@
 //                           on a cell, the cell taken from AccessibleObjectFromEvent
 //   reader refresh          clicks the refresh button (WM_COMMAND) and prints
 //                           "name R C NAME" for every EVENT_OBJECT_NAMECHANGE
+//   reader uia              the grid through UI Automation's node API (the
+//                           client functions that Wine 8 has), one fact a line:
+//                             grid CONTROLTYPE FOCUSABLE NAME
+//                             item ID CONTROLTYPE NAME    every element that a walk
+//                                                          of the grid's children finds
+//                             help ID TEXT                 for R2C1 and R3C22, and
+//                             description ID TEXT          the same cells' MSAA
+//                                                          descriptions; line
+//                                                          breaks written as \n
+//                           or "none" when the grid gives UI Automation nothing
 //
 // Names are UTF-8. Exit code 0 on success, 1 when something is missing.
 #include <windows.h>
 #include <oleacc.h>
+
+#include "shell/uia_api.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -285,6 +297,99 @@ int watch(DWORD event, int argc, wchar_t** argv, DWORD settle) {
     return 0;
 }
 
+// ---- UI Automation, through the node API ------------------------------------------
+
+struct NodeApi {
+    uia::NodeFromHandleFn nodeFromHandle;
+    uia::GetPropertyValueFn getPropertyValue;
+    uia::NavigateFn navigate;
+    uia::NodeFromVariantFn nodeFromVariant;
+    uia::NodeReleaseFn nodeRelease;
+};
+
+template <typename Function>
+bool bind(HMODULE library, const char* name, Function& f) {
+    f = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return f != nullptr;
+}
+
+std::string nodeText(const NodeApi& api, uia::HUIANODE node, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(api.getPropertyValue(node, id, &v))) return "<failed>";
+    std::string s = v.vt == VT_BSTR   ? utf8(v.bstrVal, static_cast<int>(SysStringLen(v.bstrVal)))
+                    : v.vt == VT_I4   ? std::to_string(v.lVal)
+                    : v.vt == VT_BOOL ? (v.boolVal ? "true" : "false")
+                                      : std::string();
+    VariantClear(&v);
+    return s;
+}
+
+std::string oneLine(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+    return text;
+}
+
+// The node in that direction from `node`, or null.
+uia::HUIANODE step(const NodeApi& api, uia::HUIANODE node, NavigateDirection direction) {
+    uia::UiaCondition all{uia::ConditionType_True};
+    uia::UiaCacheRequest request{&all, uia::TreeScope_Element, nullptr, 0, nullptr, 0, uia::AutomationElementMode_Full};
+    SAFEARRAY* data = nullptr;
+    BSTR tree = nullptr;
+    uia::HUIANODE found = nullptr;
+    if (SUCCEEDED(api.navigate(node, direction, &all, &request, &data, &tree)) && data) {
+        LONG at[2] = {0, 0};
+        VARIANT v;
+        VariantInit(&v);
+        if (SUCCEEDED(SafeArrayGetElement(data, at, &v))) api.nodeFromVariant(&v, &found);
+        VariantClear(&v);
+    }
+    if (data) SafeArrayDestroy(data);
+    SysFreeString(tree);
+    return found;
+}
+
+int readAutomation() {
+    HMODULE library = LoadLibraryW(L"uiautomationcore.dll");
+    NodeApi api{};
+    if (!library || !bind(library, "UiaNodeFromHandle", api.nodeFromHandle) ||
+        !bind(library, "UiaGetPropertyValue", api.getPropertyValue) || !bind(library, "UiaNavigate", api.navigate) ||
+        !bind(library, "UiaHUiaNodeFromVariant", api.nodeFromVariant) ||
+        !bind(library, "UiaNodeRelease", api.nodeRelease)) {
+        std::fputs("no UI Automation node API here\n", stderr);
+        return 1;
+    }
+    const Windows w = findWindows();
+    uia::HUIANODE grid = nullptr;
+    if (!w.grid || FAILED(api.nodeFromHandle(w.grid, &grid)) || !grid) {
+        std::puts("none");
+        return 0;
+    }
+    std::printf("grid %s %s %s\n", nodeText(api, grid, UIA_ControlTypePropertyId).c_str(),
+                nodeText(api, grid, UIA_IsKeyboardFocusablePropertyId).c_str(),
+                nodeText(api, grid, UIA_NamePropertyId).c_str());
+    IAccessible* table = clientObject(w.grid);
+    uia::HUIANODE at = step(api, grid, NavigateDirection_FirstChild);
+    for (int guard = 0; at && guard < 1000; ++guard) {
+        const std::string id = nodeText(api, at, UIA_AutomationIdPropertyId);
+        std::printf("item %s %s %s\n", id.c_str(), nodeText(api, at, UIA_ControlTypePropertyId).c_str(),
+                    nodeText(api, at, UIA_NamePropertyId).c_str());
+        if (id == "R2C1" || id == "R3C22") {
+            std::printf("help %s %s\n", id.c_str(), oneLine(nodeText(api, at, UIA_HelpTextPropertyId)).c_str());
+            const long child = 1 + kRows + (id == "R2C1" ? 2 * kColumns + 1 : 3 * kColumns + 22);
+            BSTR description = nullptr;
+            if (table) table->get_accDescription(childId(child), &description);
+            std::printf("description %s %s\n", id.c_str(), oneLine(bstrText(description)).c_str());
+        }
+        uia::HUIANODE next = step(api, at, NavigateDirection_NextSibling);
+        api.nodeRelease(at);
+        at = next;
+    }
+    api.nodeRelease(grid);
+    if (table) table->Release();
+    return 0;
+}
+
 }  // namespace
 
 // wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
@@ -302,8 +407,10 @@ int wmain(int argc, wchar_t** argv) {
         code = watch(EVENT_OBJECT_FOCUS, argc, argv, settle);
     else if (command == L"refresh")
         code = watch(EVENT_OBJECT_NAMECHANGE, argc, argv, settle * 3);
+    else if (command == L"uia")
+        code = readAutomation();
     else
-        std::fputs("usage: reader table|focus KEY...|refresh\n", stderr);
+        std::fputs("usage: reader table|focus KEY...|refresh|uia\n", stderr);
     std::fflush(stdout);
     CoUninitialize();
     return code;
