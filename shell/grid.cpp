@@ -30,22 +30,27 @@ std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields)
 
 // ---- Selection and focus ----------------------------------------------------
 
-// UI Automation's root element, made when first needed; null without the library.
+// UI Automation's root element, made at the first WM_GETOBJECT that asks
+// for it; null without the library.
 IRawElementProviderSimple* automationRoot(GridInfo& g) {
     if (!g.automation) g.automation = createGridAutomation(g.hwnd);
     return g.automation;
 }
 
+// UI Automation's events go out only once a client has asked for the grid's
+// elements (until then none holds one, and the library stays unloaded), and
+// only while one listens.
+bool automationListens(const GridInfo& g) { return g.automation && gridAutomationListening(); }
+
 void notifyCell(GridInfo& g, DWORD event, int row, int column) {
     NotifyWinEvent(event, g.hwnd, OBJID_CLIENT, gridCellChildId(row, column));
-    if (event == EVENT_OBJECT_FOCUS && gridAutomationListening())
-        gridAutomationFocusChanged(automationRoot(g), row, column);
+    if (event == EVENT_OBJECT_FOCUS && automationListens(g)) gridAutomationFocusChanged(g.automation, row, column);
 }
 
 void notifyNameChange(GridInfo& g, int row, int column, const std::string& before) {
     notifyCell(g, EVENT_OBJECT_NAMECHANGE, row, column);
-    if (gridAutomationListening())
-        gridAutomationNameChanged(automationRoot(g), row, column, widenGbk(before), widenGbk(g.texts[row][column]));
+    if (automationListens(g))
+        gridAutomationNameChanged(g.automation, row, column, widenGbk(before), widenGbk(g.texts[row][column]));
 }
 
 void setSelection(GridInfo& g, const CellRange& range) {

@@ -60,6 +60,7 @@ LRESULT gridAutomationResult(HWND grid, IRawElementProviderSimple* root, WPARAM 
 void gridAutomationDisconnect(HWND grid, IRawElementProviderSimple* root);
 
 // Whether a client listens for events at all; false without the library.
+// The grid asks only once a client has asked for its elements.
 bool gridAutomationListening();
 
 // The focus moved to cell (row, column), or its name (text) changed.

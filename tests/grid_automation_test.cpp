@@ -458,6 +458,12 @@ TEST_F(GridAutomationTest, SelectionItemsFollowAndMoveTheGridsSelection) {
 // events go out only while a client listens.
 TEST_F(GridAutomationTest, EventsGoOutOnlyWhileAClientListens) {
     useUiaCore(&kRecordingCore);
+    gListening = true;
+    gRaised.clear();
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(describe(gRaised), "[]") << "no client has asked for the grid's elements yet";
+    SendMessageW(grid, WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId));  // a client asks
     struct Case {
         bool listening;
         const char* what;
