@@ -116,10 +116,11 @@ bool registerGridClass(HINSTANCE instance);
 // Messages. A cell is packed into wParam as MAKEWPARAM(row, column), each
 // read back as a signed 16-bit number, so (-1, 0) stays out of range.
 //
-// The four messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
-// GETSELECTION, SETCELLNOTE) are answered only when they come through the
-// functions below (gridSetCellText, gridCellText, gridSelection,
-// gridSetCellNote), called on the grid's own thread. Any program on the
+// The messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
+// GETSELECTION, SETCELLNOTE, SETCOPYFIELD, SETHEADINGS) are answered only
+// when they come through the functions below (gridSetCellText, gridCellText,
+// gridSelection, gridSetCellNote, gridSetCopyField, gridSetHeadings), called
+// on the grid's own thread. Any program on the
 // desktop can send or post a window a message, and a pointer from another
 // process would be read here as this process's memory; any other such message
 // (posted, sent with SendMessage, SendNotifyMessage or SendMessageCallback,

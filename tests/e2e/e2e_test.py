@@ -809,8 +809,8 @@ class SafeStart(RunDirectoryTest):
         t = self.run_tarvesk(EXAMPLE.read_bytes())
         t.start()
         t.wait_visible()
-        self.assertEqual(t.probe("foreign-pointers", timeout=120).split(), ["0"] * 8,
-                         "four sends, then four callbacks")
+        self.assertEqual(t.probe("foreign-pointers", timeout=120).split(), ["0"] * 10,
+                         "five sends, then five callbacks")
         self.assertEqual(t.text(), EXAMPLE_TABLE, "no cell shows the program's memory")
         t.probe("hover", 2, 1)
         self.assertEqual(t.tip(note), note, "nor does a note")

@@ -42,15 +42,15 @@
 //                            or the most memory it has taken (PeakWorkingSetSize)
 //   probe count-windows      how many visible Tarvesk main windows there are
 //   probe close-all          asks every Tarvesk main window to close (WM_CLOSE)
-//   probe foreign-pointers   hands the grid its four messages that carry a
+//   probe foreign-pointers   hands the grid five of its messages that carry a
 //                            pointer, with pointers that a trusting grid would
 //                            read or write in Tarvesk's process: sent (each
 //                            waited for), sent with SendMessageCallback, sent
 //                            with SendNotifyMessage, then posted; waits until
 //                            the program has handled the posted ones (two
 //                            posted arrow keys move the focus cell and back), and
-//                            prints the four results of the sends, then the
-//                            four that the callbacks got
+//                            prints the five results of the sends, then the
+//                            five that the callbacks got
 //   probe hostile-layout     sends and posts the main window WM_DPICHANGED with
 //                            DPIs 0 to 65,535 and rectangles that Tarvesk could
 //                            and could not read, sends it WM_DISPLAYCHANGE and
@@ -312,10 +312,11 @@ struct ForeignMessage {
 };
 constexpr UINT kGridMessages = WM_USER + 0x100;
 constexpr ForeignMessage kForeignMessages[] = {
-    {kGridMessages + 0, true},   // GRIDM_SETCELLTEXT
-    {kGridMessages + 2, false},  // GRIDM_GETCELLTEXT
-    {kGridMessages + 4, false},  // GRIDM_GETSELECTION
-    {kGridMessages + 7, true},   // GRIDM_SETCELLNOTE
+    {kGridMessages + 0, true},    // GRIDM_SETCELLTEXT
+    {kGridMessages + 2, false},   // GRIDM_GETCELLTEXT
+    {kGridMessages + 4, false},   // GRIDM_GETSELECTION
+    {kGridMessages + 7, true},    // GRIDM_SETCELLNOTE
+    {kGridMessages + 13, false},  // GRIDM_SETHEADINGS
 };
 constexpr int kForeignCount = sizeof kForeignMessages / sizeof kForeignMessages[0];
 
