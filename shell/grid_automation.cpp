@@ -91,8 +91,10 @@ struct Link {
     HWND grid = nullptr;
 };
 
+// UI Automation may let go of an element on a thread of its own: the counts
+// are interlocked, and the last release touches nothing but the counts.
 void releaseLink(Link* link) {
-    if (--link->refs == 0) delete link;
+    if (InterlockedDecrement(&link->refs) == 0) delete link;
 }
 
 HRESULT allocString(const std::wstring& text, BSTR* out) {
@@ -135,7 +137,7 @@ class Element final : public IRawElementProviderSimple,
                       public uia::ITableItemProvider,
                       public uia::ISelectionItemProvider {
 public:
-    Element(Link* link, Place place) : link_(link), place_(place) { ++link_->refs; }
+    Element(Link* link, Place place) : link_(link), place_(place) { InterlockedIncrement(&link_->refs); }
 
     Link* link() const { return link_; }
 
@@ -170,9 +172,9 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = --refs_;
+        const LONG left = InterlockedDecrement(&refs_);
         if (left == 0) delete this;
         return static_cast<ULONG>(left);
     }
