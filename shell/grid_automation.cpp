@@ -1,5 +1,6 @@
 #include "shell/grid_automation.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/win32_fonts.h"
@@ -120,11 +121,19 @@ HRESULT setString(VARIANT* v, const std::wstring& text) {
     return S_OK;
 }
 
+bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The smallest rectangle around both; an empty one adds nothing.
 RECT unionOf(const RECT& a, const RECT& b) {
-    if (IsRectEmpty(&a)) return b;
-    RECT u;
-    UnionRect(&u, &a, &b);
-    return u;
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// An index's digits, without the wide stdio that std::to_wstring brings in.
+void appendNumber(std::wstring& out, int n) {
+    if (n >= 10) appendNumber(out, n / 10);
+    out += static_cast<wchar_t>(L'0' + n % 10);
 }
 
 class Element final : public IRawElementProviderSimple,
@@ -217,8 +226,7 @@ public:
                 return S_OK;
             case UIA_NamePropertyId: return setString(value, facts.text);
             case UIA_HelpTextPropertyId: return facts.note.empty() ? S_OK : setString(value, facts.note);
-            case UIA_AutomationIdPropertyId:
-                return setString(value, L"R" + std::to_wstring(place_.row) + L"C" + std::to_wstring(place_.column));
+            case UIA_AutomationIdPropertyId: return setString(value, automationId());
             case UIA_IsKeyboardFocusablePropertyId: setBool(value, facts.editable); return S_OK;
             case UIA_HasKeyboardFocusPropertyId: setBool(value, facts.focused); return S_OK;
             case UIA_IsOffscreenPropertyId: setBool(value, !facts.visible); return S_OK;
@@ -420,6 +428,21 @@ private:
     // The grid, while it lives.
     const GridInfo* alive() const { return link_->grid ? liveGrid(link_->grid) : nullptr; }
 
+    // "R2C1" for a cell, "C1Heading" and "R2Heading" for the headings.
+    std::wstring automationId() const {
+        std::wstring id;
+        if (place_.kind != Kind::columnHeading) {
+            id += L'R';
+            appendNumber(id, place_.row);
+        }
+        if (place_.kind != Kind::rowHeading) {
+            id += L'C';
+            appendNumber(id, place_.column);
+        }
+        if (place_.kind != Kind::cell) id += L"Heading";
+        return id;
+    }
+
     bool isHeaderCell(const GridInfo& g) const {
         return place_.row < g.headings.headerRows || place_.column < g.headings.headerColumns;
     }
@@ -446,11 +469,10 @@ private:
         switch (property) {
             case UIA_ControlTypePropertyId: setInt(value, uia::kHeaderItemControlType); return S_OK;
             case UIA_NamePropertyId: return setString(value, widenGbk(headingWords(g, place_.kind, index)));
-            case UIA_AutomationIdPropertyId:
-                return setString(value, (row ? L"R" : L"C") + std::to_wstring(index) + L"Heading");
+            case UIA_AutomationIdPropertyId: return setString(value, automationId());
             case UIA_IsKeyboardFocusablePropertyId:
             case UIA_HasKeyboardFocusPropertyId: setBool(value, false); return S_OK;
-            case UIA_IsOffscreenPropertyId: setBool(value, !screenRect(g, place_, r) || IsRectEmpty(&r)); return S_OK;
+            case UIA_IsOffscreenPropertyId: setBool(value, !screenRect(g, place_, r) || isEmpty(r)); return S_OK;
             case UIA_IsEnabledPropertyId: setBool(value, true); return S_OK;
             default: return S_OK;
         }
