@@ -565,6 +565,7 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             g->copyField = reinterpret_cast<GridCopyField>(lParam);
             return TRUE;
+        case kGridAutomationCall: return gridAutomationRunCall(wParam);
         case GRIDM_SETHEADINGS:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetHeadings(*g, *reinterpret_cast<const GridHeadings*>(lParam));

@@ -136,6 +136,117 @@ void appendNumber(std::wstring& out, int n) {
     out += static_cast<wchar_t>(L'0' + n % 10);
 }
 
+// ---- Work on the grid's thread ------------------------------------------------------
+//
+// Wine 8 calls a provider on threads of its own, and Windows may too unless
+// the provider asks for COM threading, which deadlocks Wine 8's UiaNavigate.
+// The grid's state belongs to its thread, and only that thread can move its
+// focus, so every element method runs there: called elsewhere, it sends the
+// grid kGridAutomationCall with the number of its call, which waits in this
+// table. The message carries no pointer: another program that sends it
+// finds no call of its own to run.
+
+struct Call {
+    void (*run)(void* work);
+    void* work;
+};
+
+class CallTable {
+public:
+    CallTable() { InitializeCriticalSection(&lock_); }
+    CallTable(const CallTable&) = delete;
+    CallTable& operator=(const CallTable&) = delete;
+
+    // A number for `call` while it waits; 0 when every place is taken.
+    WPARAM add(Call* call) {
+        Guard guard(lock_);
+        for (Entry& e : entries_) {
+            if (e.call) continue;
+            if (++last_ == 0) ++last_;  // 0 names no call
+            e = {last_, call, false};
+            return e.number;
+        }
+        return 0;
+    }
+
+    // On the grid's thread: runs the waiting call of that number, if any.
+    bool run(WPARAM number) {
+        Call* call = nullptr;
+        {
+            Guard guard(lock_);
+            Entry* e = find(number);
+            if (!e || e->running) return false;
+            e->running = true;
+            call = e->call;
+        }
+        call->run(call->work);
+        Guard guard(lock_);
+        *find(number) = {};
+        return true;
+    }
+
+    // For the caller once its send returns: true when the call ran, false
+    // when it never will. A call that is running now is waited for, since it
+    // writes into the caller's frame.
+    bool settle(WPARAM number) {
+        for (;;) {
+            {
+                Guard guard(lock_);
+                Entry* e = find(number);
+                if (!e) return true;
+                if (!e->running) {
+                    *e = {};
+                    return false;
+                }
+            }
+            Sleep(1);
+        }
+    }
+
+private:
+    struct Guard {
+        explicit Guard(CRITICAL_SECTION& s) : section(s) { EnterCriticalSection(&section); }
+        ~Guard() { LeaveCriticalSection(&section); }
+        CRITICAL_SECTION& section;
+    };
+    struct Entry {
+        WPARAM number = 0;
+        Call* call = nullptr;
+        bool running = false;
+    };
+    Entry* find(WPARAM number) {
+        for (Entry& e : entries_)
+            if (e.call && e.number == number) return &e;
+        return nullptr;
+    }
+    CRITICAL_SECTION lock_;
+    WPARAM last_ = 0;
+    Entry entries_[64];  // one for each waiting thread: UI Automation uses a few
+};
+
+// Made before main, while the process has one thread.
+CallTable g_calls;
+
+// Runs `work` (returning an HRESULT) on `grid`'s thread and gives its
+// answer; UIA_E_ELEMENTNOTAVAILABLE once the grid is gone, UIA_E_TIMEOUT
+// when its thread does not take the call in time.
+template <typename Work>
+HRESULT onGridThread(HWND grid, Work&& work) {
+    const DWORD owner = grid ? GetWindowThreadProcessId(grid, nullptr) : 0;
+    if (owner == 0) return uia::kElementNotAvailable;
+    if (owner == GetCurrentThreadId()) return work();
+    HRESULT result = uia::kElementNotAvailable;
+    auto task = [&] { result = work(); };
+    Call call{[](void* t) { (*static_cast<decltype(task)*>(t))(); }, &task};
+    const WPARAM number = g_calls.add(&call);
+    if (number == 0) return uia::kTimeout;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(grid, kGridAutomationCall, number, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kCallMilliseconds,
+                        &answer);
+    if (g_calls.settle(number)) return result;
+    return IsWindow(grid) ? uia::kTimeout : uia::kElementNotAvailable;
+}
+
 class Element final : public IRawElementProviderSimple,
                       public IRawElementProviderFragment,
                       public IRawElementProviderFragmentRoot,
@@ -197,229 +308,286 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID pattern, IUnknown** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        const GUID* iid = pattern == UIA_GridPatternId            ? &uia::kIidGrid
-                          : pattern == UIA_TablePatternId         ? &uia::kIidTable
-                          : pattern == UIA_SelectionPatternId     ? &uia::kIidSelection
-                          : pattern == UIA_GridItemPatternId      ? &uia::kIidGridItem
-                          : pattern == UIA_TableItemPatternId     ? &uia::kIidTableItem
-                          : pattern == UIA_SelectionItemPatternId ? &uia::kIidSelectionItem
-                                                                  : nullptr;
-        if (iid && FAILED(QueryInterface(*iid, reinterpret_cast<void**>(out)))) *out = nullptr;
-        return S_OK;  // null: not supported here
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            const GUID* iid = pattern == UIA_GridPatternId            ? &uia::kIidGrid
+                              : pattern == UIA_TablePatternId         ? &uia::kIidTable
+                              : pattern == UIA_SelectionPatternId     ? &uia::kIidSelection
+                              : pattern == UIA_GridItemPatternId      ? &uia::kIidGridItem
+                              : pattern == UIA_TableItemPatternId     ? &uia::kIidTableItem
+                              : pattern == UIA_SelectionItemPatternId ? &uia::kIidSelectionItem
+                                                                      : nullptr;
+            if (iid && FAILED(QueryInterface(*iid, reinterpret_cast<void**>(out)))) *out = nullptr;
+            return S_OK;  // null: not supported here
+        });
     }
 
     HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID property, VARIANT* value) override {
-        if (!value) return E_POINTER;
-        value->vt = VT_EMPTY;
-        const GridInfo* g = alive();
-        if (!g) return uia::kElementNotAvailable;
-        if (place_.kind == Kind::grid) return gridProperty(*g, property, value);
-        if (place_.kind != Kind::cell) return headingProperty(*g, property, value);
-        GridCellFacts facts;
-        if (!gridCellFacts(link_->grid, place_.row, place_.column, facts)) return uia::kElementNotAvailable;
-        switch (property) {
-            case UIA_ControlTypePropertyId:
-                setInt(value, isHeaderCell(*g) ? uia::kHeaderItemControlType : uia::kDataItemControlType);
-                return S_OK;
-            case UIA_NamePropertyId: return setString(value, facts.text);
-            case UIA_HelpTextPropertyId: return facts.note.empty() ? S_OK : setString(value, facts.note);
-            case UIA_AutomationIdPropertyId: return setString(value, automationId());
-            case UIA_IsKeyboardFocusablePropertyId: setBool(value, facts.editable); return S_OK;
-            case UIA_HasKeyboardFocusPropertyId: setBool(value, facts.focused); return S_OK;
-            case UIA_IsOffscreenPropertyId: setBool(value, !facts.visible); return S_OK;
-            case UIA_IsEnabledPropertyId: setBool(value, true); return S_OK;
-            default: return S_OK;
-        }
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!value) return E_POINTER;
+            value->vt = VT_EMPTY;
+            const GridInfo* g = alive();
+            if (!g) return uia::kElementNotAvailable;
+            if (place_.kind == Kind::grid) return gridProperty(*g, property, value);
+            if (place_.kind != Kind::cell) return headingProperty(*g, property, value);
+            GridCellFacts facts;
+            if (!gridCellFacts(link_->grid, place_.row, place_.column, facts)) return uia::kElementNotAvailable;
+            switch (property) {
+                case UIA_ControlTypePropertyId:
+                    setInt(value, isHeaderCell(*g) ? uia::kHeaderItemControlType : uia::kDataItemControlType);
+                    return S_OK;
+                case UIA_NamePropertyId: return setString(value, facts.text);
+                case UIA_HelpTextPropertyId: return facts.note.empty() ? S_OK : setString(value, facts.note);
+                case UIA_AutomationIdPropertyId: return setString(value, automationId());
+                case UIA_IsKeyboardFocusablePropertyId: setBool(value, facts.editable); return S_OK;
+                case UIA_HasKeyboardFocusPropertyId: setBool(value, facts.focused); return S_OK;
+                case UIA_IsOffscreenPropertyId: setBool(value, !facts.visible); return S_OK;
+                case UIA_IsEnabledPropertyId: setBool(value, true); return S_OK;
+                default: return S_OK;
+            }
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** host) override {
-        if (!host) return E_POINTER;
-        *host = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        // The window's own element gives what the grid leaves to it (its handle, process, class).
-        if (place_.kind != Kind::grid || !uiaCore().hostProviderFromHwnd) return S_OK;
-        return uiaCore().hostProviderFromHwnd(link_->grid, host);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!host) return E_POINTER;
+            *host = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            // The window's own element gives what the grid leaves to it (its handle, process, class).
+            if (place_.kind != Kind::grid || !uiaCore().hostProviderFromHwnd) return S_OK;
+            return uiaCore().hostProviderFromHwnd(link_->grid, host);
+        });
     }
 
     // ---- IRawElementProviderFragment
     HRESULT STDMETHODCALLTYPE Navigate(NavigateDirection direction, IRawElementProviderFragment** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        Place to{};
-        const int index = place_.row * kGridColumns + place_.column;  // a cell's, in row order
-        const int lastIndex = kGridRows * kGridColumns - 1;
-        switch (direction) {
-            case NavigateDirection_Parent:
-                if (place_.kind == Kind::grid) return S_OK;  // the host's parent
-                to = kGridPlace;
-                break;
-            case NavigateDirection_FirstChild:
-            case NavigateDirection_LastChild:
-                if (place_.kind != Kind::grid) return S_OK;
-                to = direction == NavigateDirection_FirstChild ? cellPlace(0, 0)
-                                                               : cellPlace(kGridRows - 1, kGridColumns - 1);
-                break;
-            case NavigateDirection_NextSibling:
-            case NavigateDirection_PreviousSibling: {
-                // Headings are not among the grid's children, so they have no siblings.
-                if (place_.kind != Kind::cell) return S_OK;
-                const int next = index + (direction == NavigateDirection_NextSibling ? 1 : -1);
-                if (next < 0 || next > lastIndex) return S_OK;
-                to = cellPlace(next / kGridColumns, next % kGridColumns);
-                break;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            Place to{};
+            const int index = place_.row * kGridColumns + place_.column;  // a cell's, in row order
+            const int lastIndex = kGridRows * kGridColumns - 1;
+            switch (direction) {
+                case NavigateDirection_Parent:
+                    if (place_.kind == Kind::grid) return S_OK;  // the host's parent
+                    to = kGridPlace;
+                    break;
+                case NavigateDirection_FirstChild:
+                case NavigateDirection_LastChild:
+                    if (place_.kind != Kind::grid) return S_OK;
+                    to = direction == NavigateDirection_FirstChild ? cellPlace(0, 0)
+                                                                   : cellPlace(kGridRows - 1, kGridColumns - 1);
+                    break;
+                case NavigateDirection_NextSibling:
+                case NavigateDirection_PreviousSibling: {
+                    // Headings are not among the grid's children, so they have no siblings.
+                    if (place_.kind != Kind::cell) return S_OK;
+                    const int next = index + (direction == NavigateDirection_NextSibling ? 1 : -1);
+                    if (next < 0 || next > lastIndex) return S_OK;
+                    to = cellPlace(next / kGridColumns, next % kGridColumns);
+                    break;
+                }
+                default: return E_INVALIDARG;
             }
-            default: return E_INVALIDARG;
-        }
-        return answer(to, out);
+            return answer(to, out);
+        });
     }
 
     HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY** id) override {
-        if (!id) return E_POINTER;
-        *id = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        if (place_.kind == Kind::grid) return S_OK;  // the host's window gives the root its id
-        const int parts[] = {uia::kAppendRuntimeId, static_cast<int>(place_.kind),
-                             place_.kind == Kind::cell         ? place_.row * kGridColumns + place_.column
-                             : place_.kind == Kind::rowHeading ? place_.row
-                                                               : place_.column};
-        return intArray(parts, 3, id);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!id) return E_POINTER;
+            *id = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            if (place_.kind == Kind::grid) return S_OK;  // the host's window gives the root its id
+            const int parts[] = {uia::kAppendRuntimeId, static_cast<int>(place_.kind),
+                                 place_.kind == Kind::cell         ? place_.row * kGridColumns + place_.column
+                                 : place_.kind == Kind::rowHeading ? place_.row
+                                                                   : place_.column};
+            return intArray(parts, 3, id);
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_BoundingRectangle(UiaRect* rect) override {
-        if (!rect) return E_POINTER;
-        *rect = {};
-        const GridInfo* g = alive();
-        if (!g) return uia::kElementNotAvailable;
-        RECT r{};
-        if (!screenRect(*g, place_, r)) return uia::kElementNotAvailable;
-        *rect = {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
-                 static_cast<double>(r.bottom - r.top)};
-        return S_OK;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!rect) return E_POINTER;
+            *rect = {};
+            const GridInfo* g = alive();
+            if (!g) return uia::kElementNotAvailable;
+            RECT r{};
+            if (!screenRect(*g, place_, r)) return uia::kElementNotAvailable;
+            *rect = {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
+                     static_cast<double>(r.bottom - r.top)};
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE GetEmbeddedFragmentRoots(SAFEARRAY** roots) override {
-        if (!roots) return E_POINTER;
-        *roots = nullptr;
-        return alive() ? S_OK : uia::kElementNotAvailable;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!roots) return E_POINTER;
+            *roots = nullptr;
+            return alive() ? S_OK : uia::kElementNotAvailable;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE SetFocus() override {
-        if (!alive()) return uia::kElementNotAvailable;
-        if (place_.kind == Kind::cell && !gridSelectCell(link_->grid, place_.row, place_.column))
-            return uia::kInvalidOperation;
-        if (place_.kind != Kind::grid && place_.kind != Kind::cell) return uia::kInvalidOperation;
-        ::SetFocus(link_->grid);
-        return S_OK;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!alive()) return uia::kElementNotAvailable;
+            if (place_.kind == Kind::cell && !gridSelectCell(link_->grid, place_.row, place_.column))
+                return uia::kInvalidOperation;
+            if (place_.kind != Kind::grid && place_.kind != Kind::cell) return uia::kInvalidOperation;
+            ::SetFocus(link_->grid);
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_FragmentRoot(IRawElementProviderFragmentRoot** root) override {
-        if (!root) return E_POINTER;
-        *root = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        Element* e = make(kGridPlace);
-        if (!e) return E_OUTOFMEMORY;
-        *root = static_cast<IRawElementProviderFragmentRoot*>(e);
-        return S_OK;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!root) return E_POINTER;
+            *root = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            Element* e = make(kGridPlace);
+            if (!e) return E_OUTOFMEMORY;
+            *root = static_cast<IRawElementProviderFragmentRoot*>(e);
+            return S_OK;
+        });
     }
 
     // ---- IRawElementProviderFragmentRoot (the grid)
     HRESULT STDMETHODCALLTYPE ElementProviderFromPoint(double x, double y, IRawElementProviderFragment** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        GridCell cell{};
-        const POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
-        if (!gridCellAtPoint(link_->grid, p, cell)) return S_OK;
-        return answer(cellPlace(cell.row, cell.column), out);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            GridCell cell{};
+            const POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
+            if (!gridCellAtPoint(link_->grid, p, cell)) return S_OK;
+            return answer(cellPlace(cell.row, cell.column), out);
+        });
     }
 
     HRESULT STDMETHODCALLTYPE GetFocus(IRawElementProviderFragment** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        const GridCell f = gridFocusCell(link_->grid);
-        GridCellFacts facts;
-        if (!gridCellFacts(link_->grid, f.row, f.column, facts) || !facts.focused) return S_OK;
-        return answer(cellPlace(f.row, f.column), out);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            const GridCell f = gridFocusCell(link_->grid);
+            GridCellFacts facts;
+            if (!gridCellFacts(link_->grid, f.row, f.column, facts) || !facts.focused) return S_OK;
+            return answer(cellPlace(f.row, f.column), out);
+        });
     }
 
     // ---- IGridProvider (the grid)
     HRESULT STDMETHODCALLTYPE GetItem(int row, int column, IRawElementProviderSimple** item) override {
-        if (!item) return E_POINTER;
-        *item = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        if (!isCell(row, column)) return E_INVALIDARG;
-        return answer(cellPlace(row, column), item);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!item) return E_POINTER;
+            *item = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            if (!isCell(row, column)) return E_INVALIDARG;
+            return answer(cellPlace(row, column), item);
+        });
     }
-    HRESULT STDMETHODCALLTYPE get_RowCount(int* count) override { return number(count, kGridRows); }
-    HRESULT STDMETHODCALLTYPE get_ColumnCount(int* count) override { return number(count, kGridColumns); }
+    HRESULT STDMETHODCALLTYPE get_RowCount(int* count) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(count, kGridRows); });
+    }
+    HRESULT STDMETHODCALLTYPE get_ColumnCount(int* count) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(count, kGridColumns); });
+    }
 
     // ---- ITableProvider (the grid)
     HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY** headers) override {
-        return headingArray(Kind::rowHeading, -1, headers);
+        return onGridThread(link_->grid, [&]() -> HRESULT { return headingArray(Kind::rowHeading, -1, headers); });
     }
     HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY** headers) override {
-        return headingArray(Kind::columnHeading, -1, headers);
+        return onGridThread(link_->grid, [&]() -> HRESULT { return headingArray(Kind::columnHeading, -1, headers); });
     }
     HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(uia::RowOrColumnMajor* major) override {
-        if (!major) return E_POINTER;
-        *major = uia::RowOrColumnMajor_RowMajor;
-        return alive() ? S_OK : uia::kElementNotAvailable;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!major) return E_POINTER;
+            *major = uia::RowOrColumnMajor_RowMajor;
+            return alive() ? S_OK : uia::kElementNotAvailable;
+        });
     }
 
     // ---- ISelectionProvider (the grid): the selected block, cell by cell
     HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** selection) override {
-        if (!selection) return E_POINTER;
-        *selection = nullptr;
-        if (!alive()) return uia::kElementNotAvailable;
-        RECT block{};
-        const bool any = gridSelection(link_->grid, block);
-        Place places[kGridRows * kGridColumns];
-        int n = 0;
-        for (int r = block.top; any && r <= block.bottom; ++r)
-            for (int c = block.left; c <= block.right; ++c) places[n++] = cellPlace(r, c);
-        return elementArray(places, n, selection);
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!selection) return E_POINTER;
+            *selection = nullptr;
+            if (!alive()) return uia::kElementNotAvailable;
+            RECT block{};
+            const bool any = gridSelection(link_->grid, block);
+            Place places[kGridRows * kGridColumns];
+            int n = 0;
+            for (int r = block.top; any && r <= block.bottom; ++r)
+                for (int c = block.left; c <= block.right; ++c) places[n++] = cellPlace(r, c);
+            return elementArray(places, n, selection);
+        });
     }
-    HRESULT STDMETHODCALLTYPE get_CanSelectMultiple(BOOL* multiple) override { return flag(multiple, true); }
-    HRESULT STDMETHODCALLTYPE get_IsSelectionRequired(BOOL* required) override { return flag(required, false); }
+    HRESULT STDMETHODCALLTYPE get_CanSelectMultiple(BOOL* multiple) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return flag(multiple, true); });
+    }
+    HRESULT STDMETHODCALLTYPE get_IsSelectionRequired(BOOL* required) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return flag(required, false); });
+    }
 
     // ---- IGridItemProvider (a cell)
-    HRESULT STDMETHODCALLTYPE get_Row(int* row) override { return number(row, place_.row); }
-    HRESULT STDMETHODCALLTYPE get_Column(int* column) override { return number(column, place_.column); }
-    HRESULT STDMETHODCALLTYPE get_RowSpan(int* span) override { return number(span, 1); }
-    HRESULT STDMETHODCALLTYPE get_ColumnSpan(int* span) override { return number(span, 1); }
-    HRESULT STDMETHODCALLTYPE get_ContainingGrid(IRawElementProviderSimple** grid) override { return container(grid); }
+    HRESULT STDMETHODCALLTYPE get_Row(int* row) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(row, place_.row); });
+    }
+    HRESULT STDMETHODCALLTYPE get_Column(int* column) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(column, place_.column); });
+    }
+    HRESULT STDMETHODCALLTYPE get_RowSpan(int* span) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(span, 1); });
+    }
+    HRESULT STDMETHODCALLTYPE get_ColumnSpan(int* span) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return number(span, 1); });
+    }
+    HRESULT STDMETHODCALLTYPE get_ContainingGrid(IRawElementProviderSimple** grid) override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return container(grid); });
+    }
 
     // ---- ITableItemProvider (a cell): its column's and its row's heading
     HRESULT STDMETHODCALLTYPE GetRowHeaderItems(SAFEARRAY** headers) override {
-        return headingArray(Kind::rowHeading, place_.row, headers);
+        return onGridThread(link_->grid,
+                            [&]() -> HRESULT { return headingArray(Kind::rowHeading, place_.row, headers); });
     }
     HRESULT STDMETHODCALLTYPE GetColumnHeaderItems(SAFEARRAY** headers) override {
-        return headingArray(Kind::columnHeading, place_.column, headers);
+        return onGridThread(link_->grid,
+                            [&]() -> HRESULT { return headingArray(Kind::columnHeading, place_.column, headers); });
     }
 
     // ---- ISelectionItemProvider (an editable cell): one cell or a block at a time
     HRESULT STDMETHODCALLTYPE Select() override {
-        if (!alive()) return uia::kElementNotAvailable;
-        return gridSelectCell(link_->grid, place_.row, place_.column) ? S_OK : uia::kInvalidOperation;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!alive()) return uia::kElementNotAvailable;
+            return gridSelectCell(link_->grid, place_.row, place_.column) ? S_OK : uia::kInvalidOperation;
+        });
     }
     // The selection is one block: a cell joins or leaves it only where it already is.
-    HRESULT STDMETHODCALLTYPE AddToSelection() override { return keepSelection(true); }
-    HRESULT STDMETHODCALLTYPE RemoveFromSelection() override { return keepSelection(false); }
+    HRESULT STDMETHODCALLTYPE AddToSelection() override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return keepSelection(true); });
+    }
+    HRESULT STDMETHODCALLTYPE RemoveFromSelection() override {
+        return onGridThread(link_->grid, [&]() -> HRESULT { return keepSelection(false); });
+    }
     HRESULT STDMETHODCALLTYPE get_IsSelected(BOOL* selected) override {
-        if (!selected) return E_POINTER;
-        *selected = FALSE;
-        GridCellFacts facts;
-        if (!alive() || !gridCellFacts(link_->grid, place_.row, place_.column, facts)) return uia::kElementNotAvailable;
-        *selected = facts.selected;
-        return S_OK;
+        return onGridThread(link_->grid, [&]() -> HRESULT {
+            if (!selected) return E_POINTER;
+            *selected = FALSE;
+            GridCellFacts facts;
+            if (!alive() || !gridCellFacts(link_->grid, place_.row, place_.column, facts))
+                return uia::kElementNotAvailable;
+            *selected = facts.selected;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_SelectionContainer(IRawElementProviderSimple** grid) override {
-        return container(grid);
+        return onGridThread(link_->grid, [&]() -> HRESULT { return container(grid); });
     }
 
 private:
@@ -649,3 +817,5 @@ void gridAutomationNameChanged(IRawElementProviderSimple* root, int row, int col
     if (now.vt == VT_BSTR) ole->sysFreeString(now.bstrVal);
     cell->Release();
 }
+
+LRESULT gridAutomationRunCall(WPARAM number) { return g_calls.run(number) ? 1 : 0; }

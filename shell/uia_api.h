@@ -35,6 +35,7 @@ inline constexpr int kAppendRuntimeId = 3;  // UiaAppendRuntimeId
 
 inline constexpr HRESULT kElementNotAvailable = static_cast<HRESULT>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE
 inline constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80131509);     // UIA_E_INVALIDOPERATION
+inline constexpr HRESULT kTimeout = static_cast<HRESULT>(0x80131505);              // UIA_E_TIMEOUT
 
 enum RowOrColumnMajor {
     RowOrColumnMajor_RowMajor = 0,

@@ -514,6 +514,55 @@ TEST_F(GridAutomationTest, WithoutTheLibraryTheGridAnswersMsaaAlone) {
     pumpMessages();
 }
 
+// UI Automation calls the elements on threads of its own (Wine 8 does):
+// each answer is worked out on the grid's thread, as the grid's state and
+// its focus belong there; a forged call runs nothing.
+struct OtherThreadCall {
+    IRawElementProviderSimple* cell = nullptr;
+    HRESULT selected = E_FAIL;
+    HRESULT named = E_FAIL;
+    HRESULT focused = E_FAIL;
+    std::wstring name;
+    DWORD thread = 0;
+};
+
+DWORD WINAPI callFromOtherThread(void* p) {
+    auto* c = static_cast<OtherThreadCall*>(p);
+    c->thread = GetCurrentThreadId();
+    Ref<uia::ISelectionItemProvider> item(as<uia::ISelectionItemProvider>(c->cell, uia::kIidSelectionItem));
+    c->selected = item.get() ? item->Select() : E_NOINTERFACE;
+    VARIANT v;
+    VariantInit(&v);
+    c->named = c->cell->GetPropertyValue(UIA_NamePropertyId, &v);
+    if (v.vt == VT_BSTR) c->name.assign(v.bstrVal, SysStringLen(v.bstrVal));
+    VariantClear(&v);
+    // Only the grid's own thread can give it the keyboard focus.
+    Ref<IRawElementProviderFragment> fragment(as<IRawElementProviderFragment>(c->cell, uia::kIidFragment));
+    c->focused = fragment->SetFocus();
+    return 0;
+}
+
+TEST_F(GridAutomationTest, ElementsCalledOnAnotherThreadWorkOnTheGridsThread) {
+    Element cell = item(2, 1);
+    SetFocus(host);
+    ASSERT_NE(GetFocus(), grid);
+    OtherThreadCall call;
+    call.cell = cell.get();
+    const HANDLE thread = CreateThread(nullptr, 0, callFromOtherThread, &call, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0) pumpMessages();
+    CloseHandle(thread);
+    EXPECT_NE(call.thread, GetCurrentThreadId());
+    EXPECT_EQ(call.selected, S_OK);
+    EXPECT_EQ(call.named, S_OK);
+    EXPECT_EQ(utf8(call.name), "1091.36");
+    const GridCell focus = gridFocusCell(grid);
+    EXPECT_EQ(std::make_pair(focus.row, focus.column), std::make_pair(2, 1)) << "Select moved the focus cell";
+    EXPECT_EQ(call.focused, S_OK);
+    EXPECT_EQ(GetFocus(), grid) << "SetFocus gave the grid the keyboard focus";
+    EXPECT_EQ(SendMessageW(grid, kGridAutomationCall, 1, 0), 0) << "a number that names no waiting call";
+}
+
 // A reader can hold an element after the grid is gone.
 TEST_F(GridAutomationTest, ElementsOfADestroyedGridAnswerThatTheyAreGone) {
     Element cell = item(2, 1);
@@ -526,6 +575,7 @@ TEST_F(GridAutomationTest, ElementsOfADestroyedGridAnswerThatTheyAreGone) {
     EXPECT_EQ(root->GetPropertyValue(UIA_NamePropertyId, &v), uia::kElementNotAvailable);
     IRawElementProviderSimple* none = nullptr;
     Ref<uia::IGridProvider> g(as<uia::IGridProvider>(root, uia::kIidGrid));
+    ASSERT_NE(g.get(), nullptr) << "its interfaces stay what they were";
     EXPECT_EQ(g->GetItem(0, 0, &none), uia::kElementNotAvailable);
 }
 
