@@ -25,12 +25,14 @@
 //
 // uiautomationcore.dll is loaded from the system folder at the first
 // WM_GETOBJECT that asks through UI Automation, never imported: where it is
-// missing (Windows XP) or lacks a function, the grid answers MSAA alone. The
-// elements run on the grid's thread: they never ask for COM threading
-// (which deadlocks Wine 8's UiaNavigate from an STA thread), so each runs
-// its work on the grid's thread itself (below). Events
-// are raised only while UiaClientsAreListening says that a client listens.
-// Once the grid is destroyed, every element answers UIA_E_ELEMENTNOTAVAILABLE.
+// missing (Windows XP) or lacks a function, the grid answers MSAA alone.
+// UI Automation may call the elements on any thread; they never ask for COM
+// threading (which deadlocks Wine 8's UiaNavigate from an STA thread), and
+// instead take each call to the grid's thread themselves (see
+// kGridAutomationCall). Events go out only once a client has asked for the
+// grid's elements, and only while UiaClientsAreListening says that one
+// listens. Once the grid is destroyed, every element answers
+// UIA_E_ELEMENTNOTAVAILABLE.
 #pragma once
 
 #include <windows.h>
@@ -59,12 +61,12 @@ LRESULT gridAutomationResult(HWND grid, IRawElementProviderSimple* root, WPARAM 
 // Automation to let go of them. For WM_DESTROY.
 void gridAutomationDisconnect(HWND grid, IRawElementProviderSimple* root);
 
-// Wine 8 calls the elements on threads of its own. Each element runs its
+// Wine 8 calls the elements on threads of its own. Each element does its
 // work on the grid's thread: called elsewhere, it sends the grid this
 // message, whose wParam numbers a call that waits in this process, and waits
 // for it up to kCallMilliseconds (then UIA_E_TIMEOUT). The grid answers it
-// with gridAutomationRunCall; a number that names no waiting call runs
-// nothing and gives 0.
+// with gridAutomationRunCall; a number that names no waiting call (another
+// program's send) runs nothing and gives 0.
 inline constexpr UINT kGridAutomationCall = WM_USER + 0x1FF;
 inline constexpr UINT kCallMilliseconds = 5000;
 LRESULT gridAutomationRunCall(WPARAM number);
