@@ -227,17 +227,16 @@ private:
 // Made before main, while the process has one thread.
 CallTable g_calls;
 
-// Runs `work` (returning an HRESULT) on `grid`'s thread and gives its
-// answer; UIA_E_ELEMENTNOTAVAILABLE once the grid is gone, UIA_E_TIMEOUT
+// Runs `call` on `grid`'s thread, where it sets `result`, and gives
+// `result`; UIA_E_ELEMENTNOTAVAILABLE once the grid is gone, UIA_E_TIMEOUT
 // when its thread does not take the call in time.
-template <typename Work>
-HRESULT onGridThread(HWND grid, Work&& work) {
+HRESULT runOnGridThread(HWND grid, Call& call, const HRESULT& result) {
     const DWORD owner = grid ? GetWindowThreadProcessId(grid, nullptr) : 0;
     if (owner == 0) return uia::kElementNotAvailable;
-    if (owner == GetCurrentThreadId()) return work();
-    HRESULT result = uia::kElementNotAvailable;
-    auto task = [&] { result = work(); };
-    Call call{[](void* t) { (*static_cast<decltype(task)*>(t))(); }, &task};
+    if (owner == GetCurrentThreadId()) {
+        call.run(call.work);
+        return result;
+    }
     const WPARAM number = g_calls.add(&call);
     if (number == 0) return uia::kTimeout;
     DWORD_PTR answer = 0;
@@ -245,6 +244,16 @@ HRESULT onGridThread(HWND grid, Work&& work) {
                         &answer);
     if (g_calls.settle(number)) return result;
     return IsWindow(grid) ? uia::kTimeout : uia::kElementNotAvailable;
+}
+
+// `work` (which returns an HRESULT) as a call on the grid's thread; its
+// code is made once, whichever thread runs it.
+template <typename Work>
+HRESULT onGridThread(HWND grid, Work&& work) {
+    HRESULT result = uia::kElementNotAvailable;
+    auto task = [&] { result = work(); };
+    Call call{[](void* t) { (*static_cast<decltype(task)*>(t))(); }, &task};
+    return runOnGridThread(grid, call, result);
 }
 
 class Element final : public IRawElementProviderSimple,
