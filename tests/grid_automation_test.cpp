@@ -490,9 +490,10 @@ TEST_F(GridAutomationTest, EventsGoOutOnlyWhileAClientListens) {
         }
         pumpMessages();
         EXPECT_EQ(describe(gRaised), c.raised) << c.what;
+        EXPECT_EQ(text(item(2, 1).get(), UIA_NamePropertyId), cellText(2, 1)) << c.what << ": the name is the text";
     }
     gListening = false;
-    EXPECT_EQ(text(item(2, 1).get(), UIA_NamePropertyId), L"1091.36");
+    EXPECT_EQ(utf8(cellText(2, 1)), "1091.36");
 }
 
 // Windows XP has no uiautomationcore.dll: the grid answers MSAA alone, and
