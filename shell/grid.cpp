@@ -9,6 +9,7 @@
 #include "shell/grid_accessible.h"
 #include "shell/grid_automation.h"
 #include "shell/grid_internal.h"
+#include "shell/grid_thread_call.h"
 
 namespace grid_internal {
 
@@ -565,7 +566,7 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             g->copyField = reinterpret_cast<GridCopyField>(lParam);
             return TRUE;
-        case kGridAutomationCall: return gridAutomationRunCall(wParam);
+        case kGridThreadCall: return gridRunThreadCall(wParam);
         case GRIDM_SETHEADINGS:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetHeadings(*g, *reinterpret_cast<const GridHeadings*>(lParam));

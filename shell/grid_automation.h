@@ -28,8 +28,8 @@
 // missing (Windows XP) or lacks a function, the grid answers MSAA alone.
 // UI Automation may call the elements on any thread; they never ask for COM
 // threading (which deadlocks Wine 8's UiaNavigate from an STA thread), and
-// instead take each call to the grid's thread themselves (see
-// kGridAutomationCall). Events go out only once a client has asked for the
+// instead take each call to the grid's thread themselves
+// (shell/grid_thread_call.h). Events go out only once a client has asked for the
 // grid's elements, and only while UiaClientsAreListening says that one
 // listens. Once the grid is destroyed, every element answers
 // UIA_E_ELEMENTNOTAVAILABLE.
@@ -40,14 +40,7 @@
 #include <string>
 
 #include "shell/uia_api.h"
-
-// The library's functions: the system's, loaded at the first call, or the
-// ones that useUiaCore put in their place.
-const uia::Core& uiaCore();
-
-// Tests put their own functions in place (all null: a system without the
-// library); nullptr gives the system's back.
-void useUiaCore(const uia::Core* core);
+#include "shell/uia_runtime.h"
 
 // The grid's root element, with one reference for the caller; null when
 // memory or the library's functions run out.
@@ -60,16 +53,6 @@ LRESULT gridAutomationResult(HWND grid, IRawElementProviderSimple* root, WPARAM 
 // Cuts every element made for `root` off from the grid and tells UI
 // Automation to let go of them. For WM_DESTROY.
 void gridAutomationDisconnect(HWND grid, IRawElementProviderSimple* root);
-
-// Wine 8 calls the elements on threads of its own. Each element does its
-// work on the grid's thread: called elsewhere, it sends the grid this
-// message, whose wParam numbers a call that waits in this process, and waits
-// for it up to kCallMilliseconds (then UIA_E_TIMEOUT). The grid answers it
-// with gridAutomationRunCall; a number that names no waiting call (another
-// program's send) runs nothing and gives 0.
-inline constexpr UINT kGridAutomationCall = WM_USER + 0x1FF;
-inline constexpr UINT kCallMilliseconds = 5000;
-LRESULT gridAutomationRunCall(WPARAM number);
 
 // Whether a client listens for events at all; false without the library.
 // The grid asks only once a client has asked for its elements.

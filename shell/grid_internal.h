@@ -11,6 +11,7 @@
 //   grid_accessible.cpp the grid as screen readers see it (MSAA), and the
 //                       facts of a cell that its objects ask for
 //   grid_automation.cpp the same through UI Automation, with the headings
+//   grid_thread_call.cpp work that other threads hand the grid's thread
 // Its whole state is one GridInfo, reached from the window handle, with its
 // fields grouped by the mechanism that owns them.
 #pragma once

@@ -16,6 +16,7 @@
 #include "shell/grid_accessible.h"
 #include "shell/grid_automation.h"
 #include "shell/grid_sink.h"
+#include "shell/grid_thread_call.h"
 #include "tests/support/win32_test_support.h"
 
 namespace {
@@ -561,7 +562,7 @@ TEST_F(GridAutomationTest, ElementsCalledOnAnotherThreadWorkOnTheGridsThread) {
     EXPECT_EQ(std::make_pair(focus.row, focus.column), std::make_pair(2, 1)) << "Select moved the focus cell";
     EXPECT_EQ(call.focused, S_OK);
     EXPECT_EQ(GetFocus(), grid) << "SetFocus gave the grid the keyboard focus";
-    EXPECT_EQ(SendMessageW(grid, kGridAutomationCall, 1, 0), 0) << "a number that names no waiting call";
+    EXPECT_EQ(SendMessageW(grid, kGridThreadCall, 1, 0), 0) << "a number that names no waiting call";
 }
 
 // A reader can hold an element after the grid is gone.
