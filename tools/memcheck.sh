@@ -80,7 +80,11 @@ underValgrind numtext_test 0 "$build/tests/numtext_test" \
   --gtest_filter=-ExtendedPrecision.ChangesTheCentsOfSomeProducts
 underValgrind calc_test 0 "$build/tests/calc_test" \
   --gtest_filter=-ContributionAmount.FormsTheProductInTheExtendedFormat
+underValgrind calc_table_test 0 "$build/tests/calc_table_test"
+underValgrind value_findings_test 0 "$build/tests/value_findings_test"
+underValgrind line_findings_test 0 "$build/tests/line_findings_test"
 underValgrind profile_test 0 "$build/tests/profile_test"
+underValgrind profile_scan_test 0 "$build/tests/profile_scan_test"
 underValgrind skin_format_test 0 "$build/tests/skinlib/skin_format_test"
 
 echo "== valgrind: tarvesk-table"
