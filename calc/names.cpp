@@ -96,6 +96,61 @@ bool looksLike(std::string_view name, std::string_view wanted) {
     return x == y || oneEditApart(name, wanted) || oneEditApart(x, y);
 }
 
+int resemblance(std::string_view name, std::string_view wanted) {
+    if (name == wanted || name.empty()) return kNoResemblance;
+    const std::string x = normalized(name), y = normalized(wanted);
+    if (x == y) return 0;
+    if (looksLike(name, wanted)) return 1;
+    // Words added: every character of `wanted` in its place, points aside.
+    std::vector<std::string_view> a, b;
+    for (std::string_view c : characters(x))
+        if (c != ".") a.push_back(c);
+    for (std::string_view c : characters(y))
+        if (c != ".") b.push_back(c);
+    if (b.size() < 2 || a.size() > b.size() + 6) return kNoResemblance;
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < a.size() && matched < b.size(); ++i) matched += a[i] == b[matched];
+    return matched == b.size() ? 2 : kNoResemblance;
+}
+
+std::optional<KeyAndValue> keyAndValue(std::string_view line) {
+    const std::vector<std::string_view> chars = characters(trimmedName(line));
+    const auto numeric = [](std::string_view c) {
+        const NumberChar n = numberCharAt(c, 0);
+        return n.size == c.size() && ((n.ascii >= '0' && n.ascii <= '9') || n.ascii == '.');
+    };
+    std::size_t start = chars.size(), digits = 0;
+    while (start > 0 && numeric(chars[start - 1])) digits += chars[--start] != ".";
+    if (digits == 0 || start == 0) return std::nullopt;
+    std::string key, value;
+    for (std::size_t i = 0; i < start; ++i) key += chars[i];
+    for (std::size_t i = start; i < chars.size(); ++i) value += chars[i];
+    key = std::string(trimmedName(key));
+    const NumberChar last = key.empty() ? NumberChar{0, 0} : numberCharAt(key, key.size() - 1);
+    if (key.empty() || (last.ascii >= '0' && last.ascii <= '9')) return std::nullopt;
+    return KeyAndValue{key, value};
+}
+
+std::string sectionMeant(std::string_view line) {
+    std::string_view t = trimmedName(line);
+    const Brackets* open = nullptr;
+    for (const Brackets& b : kBrackets)
+        if (findText(t, b.open) == 0) open = &b;
+    if (open) {
+        t.remove_prefix(std::strlen(open->open));
+    } else if (t.find('=') != std::string_view::npos) {
+        return {};
+    }
+    // Up to its last closing bracket, or to a comment where it has none.
+    std::size_t end = std::string_view::npos, at = 0;
+    for (std::string_view c : characters(t)) {
+        if (open && t.substr(at).substr(0, std::strlen(open->close)) == open->close) end = at;
+        at += c.size();
+    }
+    if (end == std::string_view::npos) end = std::min(t.find(';'), t.find('#'));
+    return std::string(trimmedName(t.substr(0, std::min(end, t.size()))));
+}
+
 std::pair<std::string, const WrongForm*> keyBeforeSeparator(std::string_view line) {
     std::pair<std::string, const WrongForm*> first{{}, nullptr};
     std::size_t firstAt = std::string_view::npos;

@@ -8,8 +8,15 @@
 //   looksLike("医疗基数", "医保基数")              -> true   (one character apart)
 //   keyBeforeSeparator("生育基数：6821")          -> {"生育基数", "："}
 //   sectionInWideBrackets("［二档基数］")         -> {"二档基数", ［ ］}
+//   resemblance("養老基數", "养老基数")            -> 0      (written alike)
+//   resemblance("医疗基数", "医保基数")            -> 1      (one character apart)
+//   resemblance("养老保险基数", "养老基数")        -> 2      (words added)
+//   resemblance("工伤基数", "养老基数")            -> kNoResemblance
+//   keyAndValue("养老基数\t6821")                 -> {"养老基数", "6821"}
+//   sectionMeant("(二档基数)") -> "二档基数"      sectionMeant("[一档基数 ; 说明") -> "一档基数"
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,5 +65,35 @@ std::pair<std::string, const WrongForm*> keyBeforeSeparator(std::string_view lin
 
 // The section that a line "［name］" or "【name】" means, and its brackets.
 std::pair<std::string, const WrongForm*> sectionInWideBrackets(std::string_view line);
+
+// How closely a name that the reader does not match resembles `wanted`; the
+// lower, the closer. Candidates for a missing key or section are ranked by it.
+//   0  the same once written alike: blanks dropped, full-width forms and
+//      another point made plain, traditional characters made simplified,
+//      a tier's digit written as "一" or "二" (looksLike's rules)
+//   1  one character apart, so written or once written alike
+//   2  `wanted` with words added, at most six characters: "养老保险基数",
+//      "生育基数（元）", "第一档基数", "医疗保险.单位" (its point may be missing)
+inline constexpr int kNoResemblance = 99;
+int resemblance(std::string_view name, std::string_view wanted);
+
+// A key line that the reader took whole for a name, because a tab, blanks or
+// nothing stand where its "=" belongs: the name and the value that it means.
+// Nothing where the line does not end in a number.
+//   "养老基数\t6821" -> {"养老基数", "6821"}    "养老基数 6821" -> {"养老基数", "6821"}
+//   "养老基数6821" -> {"养老基数", "6821"}       "养老.单位　0.16" -> {"养老.单位", "0.16"}
+//   "备注" -> nothing
+struct KeyAndValue {
+    std::string key;
+    std::string value;
+};
+std::optional<KeyAndValue> keyAndValue(std::string_view line);
+
+// The section name that a line means, whatever brackets it has, or none: an
+// open bracket, a closing one missing, a comment after it. "" for a line
+// that opens with no bracket and holds an "=".
+//   "(二档基数)" -> "二档基数"    "[一档基数" -> "一档基数"    "一档基数" -> "一档基数"
+//   "【一档基数】 ; 说明" -> "一档基数"    "[一档基数（元）]" -> "一档基数（元）"
+std::string sectionMeant(std::string_view line);
 
 }  // namespace calc_names

@@ -1,6 +1,7 @@
 // The analysis behind the marks, the notes and tarvesk-table --check: what
 // the reader's scan of the file says about each of the 26 lookups.
 #include "calc/calc.h"
+#include "calc/candidates.h"
 #include "calc/invisible.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "calc/name_forms.h"
 #include "calc/names.h"
+#include "calc/sentences.h"
 #include "calc/tables.h"
 #include "calc/value_reading.h"
 #include "calc/words.h"
@@ -23,21 +25,12 @@ using namespace calc_words;
 using calc_reading::readValue;
 using calc_reading::shiftedNumber;
 using namespace calc_names;
+using calc_candidates::KeyCandidate;
+using calc_candidates::keyCandidate;
+using calc_candidates::SectionCandidate;
+using calc_candidates::sectionCandidate;
 using calc_reading::ValueReading;
-using calc_reading::Way;
-using calc_reading::WayFound;
-
-std::string onLine(int line) { return kLineBefore + std::to_string(line) + kLineAfter; }
-std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-// A value as the file writes it, and what the reader reads where that differs:
-// "²0.16"（含 GBK 里没有的字符，读作 "20.16"）. A note text (seam/note_text.h).
-std::string quoted(const ScannedKey& key) {
-    if (key.written.empty()) return quoted(key.value);
-    return quoted(key.written) + kOpenParen + kForeignReadAs + quoted(key.value) + kCloseParen;
-}
-// "[一档费率] 养老.单位"
-std::string where(const ConfigKey& k) { return bracketed(k.section) + " " + k.key; }
+using namespace calc_sentences;
 
 bool isKeyOf(const std::string& section, const std::string& key) {
     for (const ConfigKey& k : configKeys())
@@ -110,53 +103,6 @@ bool isBlankAfterNumber(std::string_view rest) {
     return true;
 }
 
-// ---- Misreads: how a clerk types a number that the reader takes for another --
-
-// Why the reader reads a value otherwise than meant, in the clerk's words.
-std::string reasonFor(const WayFound& w, bool rate) {
-    switch (w.way) {
-        case Way::thousands: return kNoThousands;
-        case Way::commaPoint: return kCommaAsPoint;
-        case Way::widePoint: return kWidePoint;
-        case Way::blankInNumber: return kNoBlankInNumber;
-        case Way::letterForDigit:
-            return kDigitAsLetterBefore + std::string(1, w.digit) + kDigitAsLetterAfter + quoted(w.written);
-        case Way::currency: return kNoCurrencyBefore + quoted(w.written);
-        case Way::percent: return kNoPercent;
-        case Way::perMille:
-        case Way::perTenThousand:
-            if (rate) return w.way == Way::perMille ? kNoPerMille : kNoPerTenThousand;
-            break;
-        case Way::multiplier: break;
-    }
-    return kNoMultiplierBefore + quoted(w.written) + kNoMultiplierAfter;
-}
-
-// "… 读作 8：数里不要用千位分隔符。请写 8000。", or where what follows the
-// number leaves it open, "… 读作 0.16：数后面的 "0.08" 没有读到。请检查，只写一个数。"
-std::string misreadSentence(const std::string& said, double read, const ValueReading& meant, bool rate) {
-    std::string text = said + kReadAs + numberToText(read) + kColon;
-    for (std::size_t w = 0; w < meant.ways.size(); ++w) text += (w ? kComma : "") + reasonFor(meant.ways[w], rate);
-    if (meant.unread.empty()) return text + kWriteIt + meant.meant + kFullStop;
-    return text + (meant.ways.empty() ? "" : kComma) + kUnreadBefore + quoted(meant.unread) + kUnreadAfter +
-           kCheckOneNumber;
-}
-
-// ---- Lines that mean what the reader does not read ----------------------------
-
-// "第 3 行的 医保基数＝6821 用了全角的 "＝"：请改成半角的 "="。"
-// "第 3 行的 生育基数:6821 用了 ":"：请改成 "="。"
-std::string wideSentence(const ScannedKey& line, const WrongForm& form) {
-    if (!form.fullWidth)
-        return onLine(line.line) + kOwn + line.name + kUsedBefore + quoted(form.open) + kChangeTo +
-               quoted(form.narrowOpen) + kFullStop;
-    std::string text = onLine(line.line) + kOwn + line.name + kWideBefore + quoted(form.open);
-    if (form.close) text += kAnd + quoted(form.close);
-    text += kWideAfter + quoted(form.narrowOpen);
-    if (form.narrowClose) text += kAnd + quoted(form.narrowClose);
-    return text + kFullStop;
-}
-
 class Analysis {
 public:
     explicit Analysis(const ProfileScan& scan) : scan_(scan) {
@@ -170,6 +116,10 @@ public:
         }
         if (!scan_.readable) {
             add(true, 0, allKeys(), kUnreadable);
+            return std::move(report_);
+        }
+        if (scan_.utf16WithoutMark) {
+            add(true, 0, allKeys(), kUtf16WithoutMark);
             return std::move(report_);
         }
         fileNotes();
@@ -267,34 +217,29 @@ private:
         // The line that most likely meant it, where there is one.
         int line = 0;
         const std::string section = bracketed(k.section);
-        if (const ScannedSection* like = sectionSpelledLike(k.section)) {
-            text += onLine(like->line) + kOwn + bracketed(like->name.c_str()) + kIsItBefore + section + kIsItAfter +
-                    section + kFullStop;
-            line = like->line;
-        } else if (const auto [wide, form] = wideSectionLine(k.section); wide) {
+        const SectionCandidate like = sectionCandidate(scan_, k.section, hintLines_);
+        const auto isIt = [&] {
+            text += onLine(like.line) + kOwn + like.text + kIsItBefore + section + kIsItAfter + section + kFullStop;
+            line = like.line;
+            sectionLines_.push_back(like.line);
+        };
+        if (const auto [wide, form] = wideSectionLine(k.section); wide) {
             text += wideSentence(*wide, *form);
             line = wide->line;
         } else if (const int hidden = hiddenLine(k.section, true, text)) {
             line = hidden;
+        } else if (like.line && !like.repeat) {
+            isIt();
         } else if (const ScannedKey* joined = lineHolding(section)) {
             text += joinedSentence(joined->line, section);
             line = joined->line;
+        } else if (like.line) {
+            isIt();
         } else {
             text += kAddLine + section + kAddSectionAfter;
         }
         if (line > 0) hintLines_.push_back(line);
         add(true, line, keys, text);
-    }
-
-    // A section that Tarvesk does not read, written a little differently.
-    const ScannedSection* sectionSpelledLike(const char* name) {
-        for (const ProfileReading& reading : scan_.readings) {
-            for (std::size_t i = 1; i < reading.sections.size(); ++i) {
-                const ScannedSection& s = reading.sections[i];
-                if (!isConfigSection(s.name) && looksLike(s.name, name)) return &s;
-            }
-        }
-        return nullptr;
     }
 
     // A line "［一档基数］" anywhere: the reader took it for a key.
@@ -351,9 +296,17 @@ private:
         }
         const NumberPrefix number = parseNumberPrefix(value);
         const ValueReading meant = readValue(at.key->asWritten(), !k.isBase);
-        const bool misread = meant.number && (!meant.unread.empty() ||
-                                              (!meant.ways.empty() && textToNumber(meant.meant) != number.value));
+        // "6821医保基数=6821": the rest is a key whose line end was lost,
+        // which the problem of that key names; this value is read right.
+        const bool misread = meant.misread(number.value) && !holdsKeyLine(meant.unread);
         const std::size_t before = report_.findings.size();
+        if (const ScannedKey* rest = restOfValue(*at.section, *at.key, meant)) {
+            add(true, line, keys,
+                said + kReadAs + numberToText(number.value) + kColon + onLine(line) + kSplitBefore +
+                    onLine(rest->line) + kSplitMiddle + quoted(rest->name) + kSplitAfter);
+            hintLines_.push_back(rest->line);
+            return;
+        }
         if (number.length == 0) {
             add(true, line, keys,
                 misread ? misreadSentence(said, 0, meant, !k.isBase)
@@ -384,17 +337,41 @@ private:
         }
     }
 
+    static bool holdsKeyLine(const std::string& text) {
+        if (text.find('=') == std::string::npos && findText(text, kFullWidthEqualsSign) == std::string::npos)
+            return false;
+        for (const ConfigKey& k : configKeys())
+            if (findText(text, k.key) != std::string::npos) return true;
+        return false;
+    }
+
+    // The line after a value that holds only a number, where the value ends
+    // in a point or a separator or that line starts with one: "11761." and
+    // "50", a value whose line end came too early.
+    static const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key,
+                                         const ValueReading& meant) {
+        for (const ScannedKey& next : section.keys) {
+            if (next.line != key.line + 1) continue;
+            const std::string_view rest = next.value.empty() ? std::string_view(next.name) : std::string_view();
+            const bool opens = !rest.empty() && (rest[0] == '.' || rest[0] == ',');
+            return calc_reading::isBareNumber(rest) && (meant.endsOpen || opens) ? &next : nullptr;
+        }
+        return nullptr;
+    }
+
     // A key missing from its section: the problem names the line that most
     // likely meant it, where there is one, and else the section's line.
     void missingKey(int i, const Located& at) {
         const ConfigKey& k = configKeys()[i];
         std::string text = bracketed(k.section) + kHasNoBefore + k.key + kColon + consequence(k) + kFullStop;
         const ScannedKey* cause = nullptr;
-        if ((cause = keySpelledLike(*at.section, k))) {
-            text += onLine(cause->line) + kOwn + cause->name + kIsItBefore + k.key + kIsItAfter + k.key + kFullStop;
-        } else if (const auto [wide, form] = keyWithSeparator(*at.section, k); wide) {
-            text += wideSentence(*wide, *form);
-            cause = wide;
+        if (const KeyCandidate like = keyCandidate(*at.section, k.key, hints_); like.line) {
+            cause = like.line;
+            const std::string meant = like.shape == KeyCandidate::noEquals ? k.key + ("=" + like.value) : k.key;
+            if (like.shape == KeyCandidate::separator)
+                text += wideSentence(*cause, *like.form);
+            else
+                text += onLine(cause->line) + kOwn + cause->name + kIsItBefore + meant + kIsItAfter + meant + kFullStop;
         } else if ((cause = keyJoinedTo(*at.section, k))) {
             text += joinedSentence(cause->line, k.key);
         } else if (Located other = elsewhere(k); other.key) {
@@ -421,25 +398,6 @@ private:
             line = at.section->line;
         }
         add(true, line, std::bitset<kConfigKeyCount>().set(i), text);
-    }
-
-    // A key that Tarvesk does not read, written a little differently from the
-    // missing one; each such key answers for one missing key at most.
-    const ScannedKey* keySpelledLike(const ScannedSection& section, const ConfigKey& k) const {
-        for (const ScannedKey& key : section.keys)
-            if (!isKeyOf(section.name, key.name) && looksLike(key.name, k.key) && !isHint(key)) return &key;
-        return nullptr;
-    }
-
-    // "医保基数＝6821", "生育基数：6821": the missing key, with another
-    // character for its "=".
-    std::pair<const ScannedKey*, const WrongForm*> keyWithSeparator(const ScannedSection& section,
-                                                                    const ConfigKey& k) const {
-        for (const ScannedKey& key : section.keys) {
-            const auto [meant, form] = keyBeforeSeparator(key.name);
-            if (form && (meant == k.key || looksLike(meant, k.key)) && !isHint(key)) return {&key, form};
-        }
-        return {nullptr, nullptr};
     }
 
     // "养老基数=6821医保基数=6821": the missing key after another on its line.
@@ -504,6 +462,8 @@ private:
                 const ScannedSection& s = reading.sections[i];
                 if (!isConfigSection(s.name)) continue;
                 const ScannedSection* first = firstSection(reading, s.name.c_str());
+                // Given again where another section was meant: its keys are that one's.
+                if (first != &s && isSectionLine(s.line)) continue;
                 if (first != &s) {
                     add(false, s.line, {},
                         onLine(s.line) + kOwn + bracketed(s.name.c_str()) + kSectionAgainAfter + onLine(first->line) +
@@ -522,10 +482,10 @@ private:
     }
 
     // The keys of a section up to a line that means to open another.
-    static std::vector<const ScannedKey*> keysAsMeant(const ScannedSection& s) {
+    std::vector<const ScannedKey*> keysAsMeant(const ScannedSection& s) const {
         std::vector<const ScannedKey*> keys;
         for (const ScannedKey& key : s.keys) {
-            if (sectionInWideBrackets(key.name).second) break;
+            if (sectionInWideBrackets(key.name).second || isSectionLine(key.line)) break;
             keys.push_back(&key);
         }
         return keys;
@@ -565,12 +525,17 @@ private:
     // a key in the wrong section).
     bool isHint(const ScannedKey& key) const { return std::find(hints_.begin(), hints_.end(), &key) != hints_.end(); }
 
+    bool isSectionLine(int line) const {
+        return std::find(sectionLines_.begin(), sectionLines_.end(), line) != sectionLines_.end();
+    }
+
     const ProfileScan& scan_;
     ConfigReport report_;
     bool incomplete_ = false;
     bool missingSection_ = false;
     std::vector<const ScannedKey*> hints_;
     std::vector<int> hintLines_;          // the lines that problems name as their likely cause
+    std::vector<int> sectionLines_;       // among them, the lines that meant a missing section
     std::bitset<kConfigKeyCount> mixed_;  // lookups that only a reading as UTF-8 gives
 };
 

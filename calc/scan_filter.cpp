@@ -13,9 +13,14 @@ using namespace calc_tables;
 
 namespace {
 
-bool likeConfigSection(std::string_view name) {
+// A section line or a line that may mean one ("[1档基数]", "(二档基数)",
+// "[一档基数（元）]"): a candidate for a missing section.
+bool likeConfigSection(std::string_view line) {
+    const std::string meant = sectionMeant(line);
+    if (meant.empty()) return false;
     for (const Tier& tier : kTiers)
-        if (looksLike(name, tier.baseSection) || looksLike(name, tier.rateSection)) return true;
+        for (const char* name : {tier.baseSection, tier.rateSection})
+            if (meant == name || resemblance(meant, name) < kNoResemblance) return true;
     return false;
 }
 
@@ -62,13 +67,13 @@ bool mentionsConfigName(const ScannedKey& key) {
             (partMayLook && looksLike(beforeSeparator, k.key)))
             return true;
     }
-    return nameMayLook && likeConfigSection(sectionInWideBrackets(key.name).first);
+    return nameMayLook && key.value.empty() && likeConfigSection(key.name);
 }
 
 }  // namespace
 
 bool analysisKeeps(const std::string& section, const ScannedKey* key) {
-    if (!key) return isConfigSection(section) || likeConfigSection(section);
+    if (!key) return isConfigSection(section) || likeConfigSection("[" + section + "]");
     if (isConfigSection(section) && !isComment(key->name)) return true;
     return nameCharacters(key->name) + nameCharacters(key->value) > 0 && mentionsConfigName(*key);
 }

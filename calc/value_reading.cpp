@@ -53,18 +53,28 @@ Ch asciiCh(std::size_t at, std::size_t size, char c) {
 }
 
 // Unicode spaces that a UTF-8 or UTF-16 file may hold, which GBK lacks.
-bool isSpace(char32_t c) {
-    return c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+bool isSpace(char32_t c) { return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F; }
+
+// Characters that show as nothing: zero-width ones, direction marks and
+// controls, the soft hyphen, the byte-order mark.
+bool isInvisible(char32_t c) {
+    return c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
 }
 
 std::vector<Ch> characters(std::string_view s) {
     std::vector<Ch> out;
     for (std::size_t i = 0; i < s.size();) {
         if (note::isEscapeAt(s, i)) {
+            // What the clerk sees is not what Windows reads: a footnote
+            // sign "¹" reads as the digit 1, which is no digit of the clerk's.
             const note::Escape e = note::escapeAt(s, i);
-            Ch ch = e.printed < 0x80 && e.printed != '?' ? asciiCh(i, note::kEscapeSize, static_cast<char>(e.printed))
-                                                         : Ch{i, note::kEscapeSize, Kind::other, 0, 0};
+            const char printed = e.printed < 0x80 ? static_cast<char>(e.printed) : 0;
+            const bool numeric = (printed >= '0' && printed <= '9') || printed == '.' || printed == '+' ||
+                                 printed == '-' || printed == 'e' || printed == 'E';
+            Ch ch{i, note::kEscapeSize, numeric ? Kind::foreignNumeric : Kind::other, printed, 0};
             if (isSpace(e.code)) ch = {i, note::kEscapeSize, Kind::blank, ' ', 0};
+            if (isInvisible(e.code)) ch = {i, note::kEscapeSize, Kind::invisible, printed, 0};
             if (e.code == 0x2031) ch = {i, note::kEscapeSize, Kind::perTenThousand, 0, -4};  // ‱
             out.push_back(ch);
             i += note::kEscapeSize;
@@ -83,7 +93,16 @@ std::vector<Ch> characters(std::string_view s) {
 // A walk over the characters, building the number meant.
 class Reader {
 public:
-    Reader(std::string_view written, bool rate) : s_(written), c_(characters(written)), rate_(rate) {}
+    Reader(std::string_view written, bool rate) : s_(written), rate_(rate) {
+        // A character that shows as nothing is not the clerk's: the walk
+        // passes it by, and where it stood says whether it split the number.
+        for (const Ch& ch : characters(written)) {
+            if (ch.kind == Kind::invisible)
+                hidden_.push_back(ch);
+            else
+                c_.push_back(ch);
+        }
+    }
 
     ValueReading read() {
         skip(Kind::blank);
@@ -98,8 +117,19 @@ public:
         if (digits_ == 0) return {};
         m_.number = true;
         exponent();
+        const std::size_t numberEnd = i_ < c_.size() ? c_[i_].at : s_.size();
+        for (const Ch& h : hidden_) {
+            if (h.at < numberEnd) {
+                m_.ways.push_back({Way::invisible, std::string(s_.substr(h.at, h.size))});
+                break;
+            }
+        }
         tail();
-        if (!m_.unread.empty()) {
+        m_.endsOpen = endsOpen();
+        const bool twoReadings = std::any_of(m_.ways.begin(), m_.ways.end(), [](const WayFound& w) {
+            return w.way == Way::foreignDigit || w.way == Way::twice;
+        });
+        if (!m_.unread.empty() || twoReadings) {
             m_.meant.clear();
         } else if (shift_ != 0) {
             m_.meant = shiftedNumber(m_.meant, shift_);
@@ -110,6 +140,10 @@ public:
 private:
     bool is(std::size_t at, Kind k) const { return at < c_.size() && c_[at].kind == k; }
     bool digit(std::size_t at) const { return is(at, Kind::digit); }
+    // A character that code page 936 lacks, which Windows reads as a digit.
+    bool foreignDigitAt(std::size_t at) const {
+        return is(at, Kind::foreignNumeric) && c_[at].ascii >= '0' && c_[at].ascii <= '9';
+    }
     void skip(Kind k) {
         while (is(i_, k)) ++i_;
     }
@@ -117,14 +151,13 @@ private:
         while (is(at, k)) ++at;
         return at;
     }
-    // Digits from `at`: how many, a letter for a digit taken among them where
-    // a digit stands on either side.
-    // A letter for a digit next to a digit, or before a point and a digit
-    // ("O.16"), is one of them.
+    // Digits from `at`, as the reader counts them: a letter for a digit taken
+    // among them where a digit stands on either side, or before a point and a
+    // digit ("O.16"); a character that Windows reads as a digit too.
     std::size_t digitsAt(std::size_t at) const {
         std::size_t n = 0;
         const auto stands = [this](std::size_t p, bool afterDigit) {
-            return digit(p) ||
+            return digit(p) || foreignDigitAt(p) ||
                    (is(p, Kind::lookalike) && (afterDigit || digit(p + 1) || (is(p + 1, Kind::point) && digit(p + 2))));
         };
         while (stands(at + n, n > 0 && digit(at + n - 1))) ++n;
@@ -142,6 +175,7 @@ private:
     void takeDigits(std::size_t n) {
         for (std::size_t end = i_ + n; i_ < end; ++i_) {
             if (c_[i_].kind == Kind::lookalike) found(Way::letterForDigit, i_, i_ + 1, c_[i_].ascii);
+            if (c_[i_].kind == Kind::foreignNumeric) found(Way::foreignDigit, i_, i_ + 1, c_[i_].ascii);
             m_.meant += c_[i_].ascii;
             ++digits_;
         }
@@ -165,7 +199,7 @@ private:
             } else {
                 break;
             }
-            if (digitsAt(sep) != 3 || digit(sep + 3) || is(sep + 3, Kind::lookalike)) break;
+            if (digitsAt(sep) != 3 || digit(sep + 3) || is(sep + 3, Kind::lookalike) || dateAt(sep)) break;
             found(way, i_, way == Way::blankInNumber ? i_ + 1 : sep);
             grouped_ = true;
             i_ = sep;
@@ -195,15 +229,25 @@ private:
         return true;
     }
 
+    // The point, or a character typed for it, and the digits after it. Blanks
+    // around a point between digits ("11761 .50") are in the number too; a
+    // comma followed by a date ("6821,2025年") is not a point.
     void fraction() {
         if (europeanPoint_) return;
-        const bool commaPoint = !grouped_ && digits_ > 0 && is(i_, Kind::comma) && digit(i_ + 1);
-        const bool widePoint = digits_ > 0 && is(i_, Kind::pointLike) && digit(i_ + 1);
-        if (!is(i_, Kind::point) && !commaPoint && !widePoint) return;
-        if (commaPoint) found(Way::commaPoint, i_, i_ + 1);
-        if (widePoint) found(Way::widePoint, i_, i_ + 1);
+        const std::size_t at = digits_ > 0 ? after(i_, Kind::blank) : i_;
+        const bool point = is(at, Kind::point), pointLike = is(at, Kind::pointLike);
+        const std::size_t next = digits_ > 0 && (point || pointLike) ? after(at + 1, Kind::blank) : at + 1;
+        const bool blanked = at > i_ || next > at + 1;
+        const bool commaPoint = !blanked && !grouped_ && digits_ > 0 && is(at, Kind::comma) && digit(next) &&
+                                !dateAt(next) && !yearAt(next);
+        const bool widePoint = digits_ > 0 && pointLike && digit(next);
+        if (blanked && !((point || pointLike) && digitsAt(next) > 0)) return;
+        if (!point && !commaPoint && !widePoint) return;
+        if (blanked) found(Way::blankInNumber, at > i_ ? i_ : at + 1, at > i_ ? i_ + 1 : at + 2);
+        if (commaPoint) found(Way::commaPoint, at, at + 1);
+        if (widePoint) found(Way::widePoint, at, at + 1);
         m_.meant += '.';
-        ++i_;
+        i_ = next;
         takeDigits(digitsAt(i_));
     }
 
@@ -227,39 +271,104 @@ private:
             if (at == c_.size()) return;
             const Ch& c = c_[at];
             const bool ends = at + 1 == c_.size() || is(at + 1, Kind::blank) || is(at + 1, Kind::unit);
-            if (c.kind == Kind::percent && rate_) {
-                found(Way::percent, at, at + 1);
-                shift_ -= 2;
-            } else if (c.kind == Kind::perMille || c.kind == Kind::perTenThousand) {
-                found(c.kind == Kind::perMille ? Way::perMille : Way::perTenThousand, at, at + 1);
-                shift_ += c.power;
+            if ((c.kind == Kind::percent && rate_) || c.kind == Kind::perMille || c.kind == Kind::perTenThousand) {
+                if (scaled_) found(Way::twice, at, at + 1);
+                scaled_ = true;
+                found(c.kind == Kind::percent    ? Way::percent
+                      : c.kind == Kind::perMille ? Way::perMille
+                                                 : Way::perTenThousand,
+                      at, at + 1);
+                shift_ += c.kind == Kind::percent ? -2 : c.power;
             } else if (c.kind == Kind::multiplier && (c.ascii == 0 || !blanked || ends)) {
                 found(Way::multiplier, at, at + 1);
                 shift_ += c.power;
             } else if (blanked) {
-                if (c.kind == Kind::digit) unreadFrom(at);
-                return;  // a comment after a blank
+                // A comment, a date or a unit after a blank; anything else
+                // is looked at as any other character.
+                if (!remarkAt(at - 1) && !is(at, Kind::unit) && numericBeforeRemark(at)) unreadFrom(at);
+                return;
             } else if (c.kind == Kind::unit) {
                 // 元, 元/月: harmless, and what follows it is looked at in turn.
             } else if (c.kind == Kind::comma || c.kind == Kind::listComma) {
-                // "0.16,0.08": a second number, which the reader leaves alone.
+                // "0.16,0.08": a second number, which the reader leaves alone;
+                // "6821，2025年7月起": a date.
                 const std::size_t next = after(at + 1, Kind::blank);
-                if (digit(next) && !secondNumberAt(next)) unreadFrom(at);
-                return;
-            } else if (c.kind == Kind::joiner || c.kind == Kind::point || c.kind == Kind::pointLike ||
-                       c.kind == Kind::sign || c.kind == Kind::apostrophe || c.kind == Kind::currency) {
-                if (digit(after(at + 1, Kind::blank)) || is(after(at + 1, Kind::blank), Kind::lookalike))
+                if ((digit(next) && !secondNumberAt(next) && !dateAt(next)) || (!digit(next) && numericAt(next)))
                     unreadFrom(at);
                 return;
+            } else if (c.kind == Kind::open || c.kind == Kind::comment) {
+                return;  // a remark in brackets, a comment
             } else if (c.kind == Kind::letter || c.kind == Kind::lookalike || c.kind == Kind::digit ||
                        c.kind == Kind::multiplier) {
-                if (!isUnitWord(at)) unreadFrom(at);
+                if (!dateAt(at) && !isUnitWord(at)) unreadFrom(at);
                 return;
             } else {
-                return;  // a remark in brackets, a comment, a word: harmless
+                // Any other character: harmless only where nothing that could
+                // be part of the number follows it before a remark starts.
+                if (numericBeforeRemark(at)) unreadFrom(at);
+                return;
             }
             i_ = at + 1;
         }
+    }
+
+    // What could be part of a number: a digit, a point or a sign before a
+    // digit, a multiplier, a character that Windows reads as a digit.
+    bool numericAt(std::size_t at) const {
+        if (digit(at) || is(at, Kind::multiplier) || is(at, Kind::foreignNumeric)) return true;
+        const bool joins = is(at, Kind::point) || is(at, Kind::pointLike) || is(at, Kind::sign) ||
+                           is(at, Kind::joiner) || is(at, Kind::currency) || is(at, Kind::apostrophe);
+        const std::size_t next = after(at + 1, Kind::blank);
+        return joins && (digit(next) || is(next, Kind::lookalike) || foreignDigitAt(next));
+    }
+
+    // From the character at `at` on, something that could be part of the
+    // number before a remark starts.
+    bool numericBeforeRemark(std::size_t at) const {
+        for (std::size_t p = at; p < c_.size(); ++p) {
+            if (p > at && remarkAt(p)) return false;
+            if (numericAt(p)) return true;
+        }
+        return false;
+    }
+
+    // Where a comment or remark starts: ";", "#", a bracket; a blank or a
+    // comma before a word or a date.
+    bool remarkAt(std::size_t at) const {
+        if (is(at, Kind::comment) || is(at, Kind::open)) return true;
+        if (!is(at, Kind::blank) && !is(at, Kind::comma) && !is(at, Kind::listComma)) return false;
+        const std::size_t next = after(at + 1, Kind::blank);
+        return wordAt(next) || dateAt(next) || is(next, Kind::comment) || is(next, Kind::open);
+    }
+
+    // A word: letters, or a Chinese character that is no punctuation (GBK's
+    // rows A1-A9 hold the punctuation, the symbols and the full-width forms).
+    bool wordAt(std::size_t at) const {
+        if (is(at, Kind::letter) || is(at, Kind::lookalike) || is(at, Kind::unit) || is(at, Kind::dateMark))
+            return true;
+        if (!is(at, Kind::other) || c_[at].size != 2) return false;
+        const auto lead = static_cast<unsigned char>(s_[c_[at].at]);
+        return lead < 0xA1 || lead > 0xA9;
+    }
+
+    // A date: digits and 年, 月, 日 or 号 ("2025年7月"), or a year, "-" or
+    // "/" and a month ("2025-07", "2025/7/1").
+    bool dateAt(std::size_t at) const {
+        std::size_t n = 0;
+        while (digit(at + n)) ++n;
+        if (n == 0) return false;
+        if (is(at + n, Kind::dateMark)) return true;
+        const char sep = at + n < c_.size() ? c_[at + n].ascii : 0;
+        return n == 4 && (sep == '-' || sep == '/') && digit(at + n + 1) && !digit(at + n + 3);
+    }
+
+    // "6821,2025": a year after a comma, or four decimal places; which is
+    // meant cannot be told.
+    bool yearAt(std::size_t at) const {
+        std::size_t n = 0;
+        while (digit(at + n)) ++n;
+        const char a = c_[at].ascii, b = n > 1 ? c_[at + 1].ascii : 0;
+        return n == 4 && ((a == '1' && b == '9') || (a == '2' && b == '0'));
     }
 
     // A number with a point of its own after a comma: "0.08" in "0.16,0.08".
@@ -281,6 +390,17 @@ private:
         return false;
     }
 
+    // The value ends in a point or a separator right after its digits:
+    // "11761." whose line end came too early.
+    bool endsOpen() const {
+        std::size_t last = c_.size();
+        while (last > 0 && is(last - 1, Kind::blank)) --last;
+        if (last < 2 || !digit(last - 2)) return false;
+        const Kind k = c_[last - 1].kind;
+        return k == Kind::point || k == Kind::pointLike || k == Kind::comma || k == Kind::listComma ||
+               k == Kind::apostrophe;
+    }
+
     void unreadFrom(std::size_t at) {
         std::size_t end = c_.size();
         while (end > at && is(end - 1, Kind::blank)) --end;
@@ -289,10 +409,12 @@ private:
 
     std::string_view s_;
     std::vector<Ch> c_;
+    std::vector<Ch> hidden_;  // the characters that show as nothing
     bool rate_;
     std::size_t i_ = 0;
     std::size_t digits_ = 0;  // taken into the number meant
     int shift_ = 0;
+    bool scaled_ = false;   // a percent, per-mille or per-ten-thousand sign seen
     bool grouped_ = false;  // digit groups set off by separators
     bool europeanPoint_ = false;
     ValueReading m_;
@@ -302,10 +424,25 @@ private:
 
 ValueReading readValue(std::string_view written, bool rate) { return Reader(written, rate).read(); }
 
+bool ValueReading::misread(double read) const {
+    return number && (!unread.empty() || (!ways.empty() && (meant.empty() || textToNumber(meant) != read)));
+}
+
+bool isBareNumber(std::string_view text) {
+    std::size_t digits = 0, points = 0, others = 0;
+    for (const Ch& c : characters(text)) {
+        digits += c.kind == Kind::digit;
+        points += c.kind == Kind::point || c.kind == Kind::pointLike;
+        others += c.kind != Kind::digit && c.kind != Kind::point && c.kind != Kind::pointLike && c.kind != Kind::blank;
+    }
+    return digits > 0 && points <= 1 && others == 0;
+}
+
 std::string shiftedNumber(const std::string& number, int places) {
     if (number.find_first_of("eEdD") != std::string::npos) {
         const double x = textToNumber(number), scale = std::pow(10.0, std::abs(places));  // exact up to 10^22
-        return numberToText(places < 0 ? x / scale : x * scale);
+        const double shifted = places < 0 ? x / scale : x * scale;
+        return std::isfinite(shifted) && (shifted != 0 || x == 0) ? numberToText(shifted) : "";
     }
     const std::size_t signs = number.find_first_not_of("+-");
     const std::size_t point = std::min(number.find('.'), number.size());

@@ -106,12 +106,24 @@ void markedLines(const std::string& bytes, ProfileScan& scan) {
     }
 }
 
+// UTF-16 without a mark: an INI file's brackets, "=", digits and line ends
+// are ASCII, so a zero byte stands beside every other one of them, always on
+// the same side.
+bool utf16WithoutMark(std::string_view bytes) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 16) & ~std::size_t(1);
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) zeros[i & 1] += bytes[i] == 0;
+    const std::size_t pairs = n / 2;
+    return pairs >= 2 && (std::min(zeros[0], zeros[1]) * 20 < pairs) && std::max(zeros[0], zeros[1]) * 4 >= pairs;
+}
+
 }  // namespace
 
 ProfileScan scanProfileBytes(const std::string& bytes, ScanFilter keep) {
     ProfileScan scan;
     scan.readable = true;
     scan.encoding = profileEncoding(bytes);
+    scan.utf16WithoutMark = scan.encoding == ProfileEncoding::codePage936 && utf16WithoutMark(bytes);
     try {
         scan.readings.push_back(scanText(cleanFile(bytes, byteOrderMark(bytes)), keep));
         if (scan.encoding == ProfileEncoding::utf8)

@@ -88,6 +88,10 @@ struct ProfileScan {
     // The file is larger than kMaxProfileBytes: it was not read (readable is
     // false), and the program takes it for one without sections.
     bool tooLarge = false;
+
+    // The file is UTF-16 without a byte-order mark: the reader, which knows
+    // UTF-16 only by its mark, reads it as GBK and finds nothing in it.
+    bool utf16WithoutMark = false;
 };
 
 // The most bytes of a configuration file that the program reads or holds.

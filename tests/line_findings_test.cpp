@@ -33,13 +33,13 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
          editedAs(ProfileEncoding::utf8WithMark, "=0.16", "=²0.16"),
          {{true, 8,
            "[一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，读作 \"20.16\"） "
-           "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
+           "读作 20.16：\"²\" 是 GBK 里没有的字符，被读成了 \"2\"。请检查，只写一个数。"}},
          "在数后面"},
         {"a superscript two in a file saved as UTF-16",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=²0.16"),
          {{true, 8,
            "[一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，读作 \"20.16\"） "
-           "大于 1，像是百分数：费率要写成小数，请写 0.2016。"}},
+           "读作 20.16：\"²\" 是 GBK 里没有的字符，被读成了 \"2\"。请检查，只写一个数。"}},
          "在数后面"},
         {"a character without a best fit after a number",
          editedAs(ProfileEncoding::utf8WithMark, "养老基数=6821", "养老基数=6821©"),
@@ -54,9 +54,13 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "计。请写成数，如 6821。"}},
          "在数后面"},
         // The cell shows 26821, which the file does not: a note says why.
-        {"a superscript two that nothing else quotes",
+        // The cell shows 26821, which the file does not: whether "²" is
+        // a footnote's or a digit cannot be told.
+        {"a superscript two before a base",
          editedAs(ProfileEncoding::utf16le, "养老基数=6821", "养老基数=²6821"),
-         {{false, 2, "[一档基数] 养老基数 的值 \"²6821\" 含 GBK 里没有的字符，读作 \"26821\"。"}},
+         {{true, 2,
+           "[一档基数] 养老基数 的值 \"²6821\"（含 GBK 里没有的字符，读作 \"26821\"） 读作 26821：\"²\" 是 GBK "
+           "里没有的字符，被读成了 \"2\"。请检查，只写一个数。"}},
          "在数后面"},
         {"a key given twice, the second time with a superscript two",
          editedAs(ProfileEncoding::utf8WithMark, "养老基数=6821\n", "养老基数=6821\n养老基数=²6821\n"),
@@ -246,6 +250,94 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
          {{false, 31,
            "第 31 行的开头有一个看不见的字节顺序标记（两个文件接在一起时留下的），它挡住了 ; end：请删掉这一行，"
            "再重新输入。"}},
+         "请加上一行"},
+        // Every line that the reader does not take is a candidate for the
+        // key that it most resembles, whatever made it differ.
+        {"a tab for the equals sign",
+         edited("医保基数=6821", "医保基数\t6821"),
+         {{true, 3,
+           "[一档基数] 里没有 医保基数：这个基数为空，它的金额按 0 计。第 3 行的 医保基数\t6821 是不是 医保基数=6821？"
+           "请改成 医保基数=6821。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a blank for the equals sign",
+         edited("失业.个人=0.005", "失业.个人 0.005"),
+         {{true, 15,
+           "[一档费率] 里没有 失业.个人：这个费率按 0 计。第 15 行的 失业.个人 0.005 是不是 失业.个人=0.005？"
+           "请改成 失业.个人=0.005。"}},
+         "不是 Tarvesk 读取的项"},
+        {"no equals sign at all",
+         edited("工伤基数=6821", "工伤基数6821"),
+         {{true, 5,
+           "[一档基数] 里没有 工伤基数：这个基数为空，它的金额按 0 计。第 5 行的 工伤基数6821 是不是 工伤基数=6821？"
+           "请改成 工伤基数=6821。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a unit inside the key",
+         edited("生育基数=6821", "生育基数（元）=6821"),
+         {{true, 4,
+           "[一档基数] 里没有 生育基数：这个基数为空，它的金额按 0 计。第 4 行的 生育基数（元） 是不是 生育基数？"
+           "请改成 生育基数。"}},
+         "不是 Tarvesk 读取的项"},
+        {"the insurance's full name",
+         edited("养老基数=6821", "养老保险基数=6821"),
+         {{true, 2,
+           "[一档基数] 里没有 养老基数：这个基数为空，它的金额按 0 计。第 2 行的 养老保险基数 是不是 养老基数？"
+           "请改成 养老基数。"}},
+         "不是 Tarvesk 读取的项"},
+        {"the medical insurance's full name in a rate",
+         edited("医疗.单位=0.09", "医疗保险.单位=0.09"),
+         {{true, 10,
+           "[一档费率] 里没有 医疗.单位：这个费率按 0 计。第 10 行的 医疗保险.单位 是不是 医疗.单位？请改成 "
+           "医疗.单位。"}},
+         "不是 Tarvesk 读取的项"},
+        {"traditional characters",
+         edited("失业.个人=0.005", "失業.個人=0.005"),
+         {{true, 15,
+           "[一档费率] 里没有 失业.个人：这个费率按 0 计。第 15 行的 失業.個人 是不是 失业.个人？请改成 失业.个人。"}},
+         "不是 Tarvesk 读取的项"},
+        // And every line for the section that it most resembles.
+        {"round brackets",
+         edited("[二档基数]", "(二档基数)"),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 (二档基数) 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "请加上一行"},
+        {"a remark inside the brackets",
+         edited("[二档费率]", "[二档费率（%）]"),
+         {{true, 22,
+           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率（%）] 是不是 [二档费率]？"
+           "请改成 [二档费率]。"}},
+         "请加上一行"},
+        {"a bracket left open, a comment after it",
+         edited("[二档基数]", "[二档基数 ; 按月"),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [二档基数 ; 按月 是不是 "
+           "[二档基数]？请改成 [二档基数]。"}},
+         "不是 Tarvesk 读取的项"},
+        {"no brackets",
+         edited("[一档费率]", "一档费率"),
+         {{true, 7,
+           "文件里没有小节 [一档费率]：它的 8 个费率都按 0 计。第 7 行的 一档费率 是不是 [一档费率]？请改成 "
+           "[一档费率]。"}},
+         "不是 Tarvesk 读取的项"},
+        {"a word before the tier",
+         edited("[一档基数]", "[第一档基数]"),
+         {{true, 1,
+           "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 1 行的 [第一档基数] 是不是 [一档基数]？"
+           "请改成 [一档基数]。"}},
+         "请加上一行"},
+        // Tier 1 copied for tier 2, its header left: not the first [一档基数]'s
+        // values given twice, which deleting would lose.
+        {"tier 2's header left as tier 1's",
+         edited("[二档基数]", "[一档基数]"),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "写了两次"},
+        {"UTF-16 without a byte-order mark",
+         editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
+         {{true, 0,
+           "这个文件是没有字节顺序标记的 UTF-16（Unicode）文件，Tarvesk 读不出其中的任何一项：所有基数为空，费率都按 0 "
+           "计。请用记事本打开它，另存为时把编码选为 UTF-8 或 ANSI。"}},
          "请加上一行"},
         {"lenticular brackets on the first line",
          edited("[一档基数]", "【一档基数】"),

@@ -965,8 +965,8 @@ class Notes(RunDirectoryTest):
         t = self.run_tarvesk(text.encode("utf-8")).start()
         t.wait_visible()
         t.probe("hover", 2, 1)
-        note = ('[一档费率] 养老.单位 的值 "²0.16"（含 GBK 里没有的字符，读作 "20.16"） 大于 1，像是百分数：'
-                "费率要写成小数，请写 0.2016。\n"
+        note = ('[一档费率] 养老.单位 的值 "²0.16"（含 GBK 里没有的字符，读作 "20.16"） 读作 20.16：'
+                '"²" 是 GBK 里没有的字符，被读成了 "2"。请检查，只写一个数。\n'
                 '[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "20.16" = 137511.36\n'
                 "乘积 137511.36，正好到分（金额按分四舍五入，半分进一）。")
         self.assertEqual(t.tip(note), note)

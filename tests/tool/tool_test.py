@@ -116,7 +116,7 @@ class Check(unittest.TestCase):
             ("a superscript two in a file saved as UTF-8", text.replace("养老.单位=0.16", "养老.单位=²0.16", 1)
              .encode("utf-8"), 1,
              [f"Tarvesk.ini:{line_of('养老.单位=0.16')}: [一档费率] 养老.单位 的值 \"²0.16\"（含 GBK 里没有的字符，"
-              "读作 \"20.16\"） 大于 1"], []),
+              "读作 \"20.16\"） 读作 20.16：\"²\" 是 GBK 里没有的字符，被读成了 \"2\"。请检查，只写一个数。"], ["请写"]),
             ("a character outside the basic plane in a file saved as UTF-16",
              text.replace("养老基数=6821", "养老基数=😀6821", 1).encode("utf-16"), 1,
              [f"Tarvesk.ini:{line_of('养老基数=6821')}: [一档基数] 养老基数 的值 \"😀6821\"（含 GBK 里没有的字符，"
@@ -168,7 +168,7 @@ class Check(unittest.TestCase):
             path.write_bytes(example_text().replace("养老.单位=0.16", "养老.单位=²0.16", 1).encode("utf-8"))
             r = run("--check", "--gbk", path)
         self.assertEqual(r.returncode, 1, r.stderr)
-        self.assertIn("的值 \"20.16\"（含 GBK 里没有的字符，读作 \"20.16\"） 大于 1".encode("gbk"), r.stdout)
+        self.assertIn("的值 \"20.16\"（含 GBK 里没有的字符，读作 \"20.16\"） 读作 20.16".encode("gbk"), r.stdout)
 
     def test_a_value_read_as_another_number_is_a_problem_on_its_line(self):
         text = example_text()
