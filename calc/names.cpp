@@ -96,11 +96,31 @@ bool looksLike(std::string_view name, std::string_view wanted) {
     return x == y || oneEditApart(name, wanted) || oneEditApart(x, y);
 }
 
+// The name without the remarks in brackets that it holds: "生育基数（元）"
+// -> "生育基数".
+std::string withoutRemarks(std::string_view name) {
+    std::string out;
+    const char* close = nullptr;
+    for (std::string_view c : characters(name)) {
+        if (close) {
+            if (c == close) close = nullptr;
+            continue;
+        }
+        for (const Brackets& b : kBrackets)
+            if (c == b.open) close = b.close;
+        if (!close) out += c;
+    }
+    return out;
+}
+
 int resemblance(std::string_view name, std::string_view wanted) {
     if (name == wanted || name.empty()) return kNoResemblance;
     const std::string x = normalized(name), y = normalized(wanted);
     if (x == y) return 0;
     if (looksLike(name, wanted)) return 1;
+    if (const std::string bare = withoutRemarks(name);
+        bare != name && (bare == wanted || resemblance(bare, wanted) <= 1))
+        return 2;
     // Words added: every character of `wanted` in its place, points aside.
     std::vector<std::string_view> a, b;
     for (std::string_view c : characters(x))
@@ -141,12 +161,8 @@ std::string sectionMeant(std::string_view line) {
     } else if (t.find('=') != std::string_view::npos) {
         return {};
     }
-    // Up to its last closing bracket, or to a comment where it has none.
-    std::size_t end = std::string_view::npos, at = 0;
-    for (std::string_view c : characters(t)) {
-        if (open && t.substr(at).substr(0, std::strlen(open->close)) == open->close) end = at;
-        at += c.size();
-    }
+    // Up to its closing bracket, or to a comment where it has none.
+    std::size_t end = open ? findText(t, open->close) : std::string_view::npos;
     if (end == std::string_view::npos) end = std::min(t.find(';'), t.find('#'));
     return std::string(trimmedName(t.substr(0, std::min(end, t.size()))));
 }

@@ -167,7 +167,7 @@ private:
     // written in UTF-8 are not found. One problem, on the first line that is
     // not UTF-8, for every lookup whose section only the file as UTF-8 has.
     void mixedEncodings() {
-        if (scan_.asUtf8.empty()) return;
+        if (scan_.asUtf8.empty() || scan_.firstNonUtf8Line == 0) return;  // a GBK file: its UTF-8 lines are named
         for (int i = 0; i < kConfigKeyCount; ++i) {
             const ConfigKey& k = configKeys()[i];
             const Located read = locate(scan_, k);
@@ -300,7 +300,7 @@ private:
         // which the problem of that key names; this value is read right.
         const bool misread = meant.misread(number.value) && !holdsKeyLine(meant.unread);
         const std::size_t before = report_.findings.size();
-        if (const ScannedKey* rest = restOfValue(*at.section, *at.key, meant)) {
+        if (const ScannedKey* rest = restOfValue(*at.section, *at.key)) {
             add(true, line, keys,
                 said + kReadAs + numberToText(number.value) + kColon + onLine(line) + kSplitBefore +
                     onLine(rest->line) + kSplitMiddle + quoted(rest->name) + kSplitAfter);
@@ -345,16 +345,12 @@ private:
         return false;
     }
 
-    // The line after a value that holds only a number, where the value ends
-    // in a point or a separator or that line starts with one: "11761." and
-    // "50", a value whose line end came too early.
-    static const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key,
-                                         const ValueReading& meant) {
+    // The line after a value that holds only a number: "11761." and "50", a
+    // value whose line end came too early, wherever it came.
+    static const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key) {
         for (const ScannedKey& next : section.keys) {
             if (next.line != key.line + 1) continue;
-            const std::string_view rest = next.value.empty() ? std::string_view(next.name) : std::string_view();
-            const bool opens = !rest.empty() && (rest[0] == '.' || rest[0] == ',');
-            return calc_reading::isBareNumber(rest) && (meant.endsOpen || opens) ? &next : nullptr;
+            return next.value.empty() && calc_reading::isBareNumber(next.name) ? &next : nullptr;
         }
         return nullptr;
     }

@@ -125,7 +125,6 @@ public:
             }
         }
         tail();
-        m_.endsOpen = endsOpen();
         const bool twoReadings = std::any_of(m_.ways.begin(), m_.ways.end(), [](const WayFound& w) {
             return w.way == Way::foreignDigit || w.way == Way::twice;
         });
@@ -388,17 +387,6 @@ private:
                 return true;
         }
         return false;
-    }
-
-    // The value ends in a point or a separator right after its digits:
-    // "11761." whose line end came too early.
-    bool endsOpen() const {
-        std::size_t last = c_.size();
-        while (last > 0 && is(last - 1, Kind::blank)) --last;
-        if (last < 2 || !digit(last - 2)) return false;
-        const Kind k = c_[last - 1].kind;
-        return k == Kind::point || k == Kind::pointLike || k == Kind::comma || k == Kind::listComma ||
-               k == Kind::apostrophe;
     }
 
     void unreadFrom(std::size_t at) {

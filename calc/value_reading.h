@@ -34,9 +34,8 @@
 //   "0.16¹" "²0.16" (a character that code page 936 lacks, which Windows reads
 //   as a digit: foreignDigit)      "16%%" (a sign given twice: twice)
 //
-// A value that ends in a point or a separator after its digits ("11761.",
-// "11761,") is `endsOpen`: where the line after it holds only a number, a
-// line end was lost in the middle of the value (the analysis looks).
+// A value whose line is followed by one that holds only a number ("11761."
+// and "50") lost a line end in its middle: the analysis looks (isBareNumber).
 #pragma once
 
 #include <string>
@@ -79,8 +78,6 @@ struct ValueReading {
     // digit after a blank, a letter, an operator before a digit. A note text,
     // trimmed; "" for none.
     std::string unread;
-    // The value ends in a point or a separator right after its digits.
-    bool endsOpen = false;
 
     // Whether the reader, which reads `read`, takes the value for another
     // number than the clerk wrote.

@@ -76,15 +76,21 @@ void mixedEncodings(const std::string& bytes, ScanFilter keep, ProfileScan& scan
     bool words = false;
     for (std::string_view w : kUtf8Words) words = words || bytes.find(w) != std::string::npos;
     if (!words) return;
-    LineCounter lines{bytes};
-    for (std::size_t i = 0; i < bytes.size();) {
-        const Utf8Char c = utf8At(bytes, i);
-        if (!c.valid) {
-            scan.firstNonUtf8Line = lines.lineOf(i);
-            break;
+    // Lines beyond ASCII, in UTF-8 and not: the fewer are the odd ones.
+    int utf8Lines = 0, otherLines = 0, firstOther = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        const std::string_view line(bytes.data() + start, end - start);
+        if (std::any_of(line.begin(), line.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+            if (isUtf8(line)) {
+                ++utf8Lines;
+            } else if (++otherLines == 1) {
+                firstOther = LineCounter{bytes}.lineOf(start);
+            }
         }
-        i += c.size;
+        start = end + 1;
     }
+    scan.firstNonUtf8Line = otherLines <= utf8Lines ? firstOther : 0;
     scan.asUtf8.push_back(scanText(cleanFile(bytes, ProfileEncoding::utf8), keep));
 }
 

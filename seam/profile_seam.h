@@ -71,7 +71,9 @@ struct ProfileScan {
     // encodings mixed. No value is read from here; it tells the clerk why a
     // value written in UTF-8 is not read. The file as UTF-8 would read it
     // (a sequence that is not UTF-8 as "?"), and its first line that is not
-    // UTF-8. Empty and 0 for any other file.
+    // UTF-8 where most lines beyond ASCII are UTF-8: a UTF-8 file with lines
+    // in GBK. 0 where most are GBK: there the lines in UTF-8 are the odd
+    // ones. Empty and 0 for any other file.
     std::vector<ProfileReading> asUtf8;
     int firstNonUtf8Line = 0;
 

@@ -333,6 +333,22 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
            "请改成 [二档基数]。"}},
          "写了两次"},
+        {"a comment with a bracket after a section's name",
+         edited("[二档费率]", "[二档费率] ; 见[附表]"),
+         {{true, 22,
+           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率] ; 见[附表] 是不是 [二档费率]？"
+           "请改成 [二档费率]。"}},
+         "请加上一行"},
+        {"a GBK file whose section line is in UTF-8",
+         [] {
+             std::string f = utf8ToGbk(kCorrectFile);
+             return f.replace(f.find(utf8ToGbk("[一档费率]")), utf8ToGbk("[一档费率]").size(), "[一档费率]");
+         }(),
+         {{true, 7,
+           "文件里没有小节 [一档费率]：它的 8 个费率都按 0 计。第 7 行是用 UTF-8 "
+           "写的，文件别的行不是，所以读不出这一行："
+           "请在记事本里重新输入这一行，再保存。"}},
+         "混用了两种编码"},
         {"UTF-16 without a byte-order mark",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
          {{true, 0,
