@@ -281,13 +281,13 @@ private:
             } else if (c.kind == Kind::multiplier && (c.ascii == 0 || !blanked || ends)) {
                 found(Way::multiplier, at, at + 1);
                 shift_ += c.power;
-            } else if (blanked) {
-                // A comment, a date or a unit after a blank; anything else
-                // is looked at as any other character.
-                if (!remarkAt(at - 1) && !is(at, Kind::unit) && numericBeforeRemark(at)) unreadFrom(at);
-                return;
             } else if (c.kind == Kind::unit) {
                 // 元, 元/月: harmless, and what follows it is looked at in turn.
+            } else if (blanked) {
+                // A comment or a date after a blank; anything else is looked
+                // at as any other character.
+                if (!remarkAt(at - 1) && numericBeforeRemark(at)) unreadFrom(at);
+                return;
             } else if (c.kind == Kind::comma || c.kind == Kind::listComma) {
                 // "0.16,0.08": a second number, which the reader leaves alone;
                 // "6821，2025年7月起": a date.
