@@ -130,7 +130,11 @@ int resemblance(std::string_view name, std::string_view wanted) {
     if (b.size() < 2 || a.size() > b.size() + 6) return kNoResemblance;
     std::size_t matched = 0;
     for (std::size_t i = 0; i < a.size() && matched < b.size(); ++i) matched += a[i] == b[matched];
-    return matched == b.size() ? 2 : kNoResemblance;
+    if (matched == b.size()) return 2;
+    // The same characters in another order: "[基数一档]".
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b ? 2 : kNoResemblance;
 }
 
 std::optional<KeyAndValue> keyAndValue(std::string_view line) {

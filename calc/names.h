@@ -73,7 +73,8 @@ std::pair<std::string, const WrongForm*> sectionInWideBrackets(std::string_view 
 //      a tier's digit written as "一" or "二" (looksLike's rules)
 //   1  one character apart, so written or once written alike
 //   2  `wanted` with words added, at most six characters: "养老保险基数",
-//      "生育基数（元）", "第一档基数", "医疗保险.单位" (its point may be missing)
+//      "生育基数（元）", "第一档基数", "医疗保险.单位" (its point may be
+//      missing); or its characters in another order: "基数一档"
 inline constexpr int kNoResemblance = 99;
 int resemblance(std::string_view name, std::string_view wanted);
 

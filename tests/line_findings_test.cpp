@@ -325,6 +325,12 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 1 行的 [第一档基数] 是不是 [一档基数]？"
            "请改成 [一档基数]。"}},
          "请加上一行"},
+        {"the words of a section's name in another order",
+         edited("[二档基数]", "[基数二档]"),
+         {{true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [基数二档] 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "请加上一行"},
         // Tier 1 copied for tier 2, its header left: not the first [一档基数]'s
         // values given twice, which deleting would lose.
         {"tier 2's header left as tier 1's",
