@@ -960,6 +960,26 @@ class Notes(RunDirectoryTest):
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 
+    def test_a_blank_before_the_point_is_marked_on_its_line(self):
+        """A character that no rule foresaw, here a blank before the point:
+        read as 11761, the base of tier 2 and every figure that it feeds are
+        marked, and the note advises the number meant."""
+        text = EXAMPLE.read_bytes().decode("gbk")
+        lines = text.splitlines()
+        base = lines.index("养老基数=11761.50") + 1
+        t = self.run_tarvesk(text.replace("养老基数=11761.50", "养老基数=11761 .50", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)
+        # The table shows what the rules compute: the base as written, the amounts of 11761.
+        self.assertEqual((t.cell(3, 0), t.cell(3, 1)), ("11761 .50", "1881.76"))
+        self.assertEqual(self.marks(t), [(3, 0), (3, 1), (3, 2), (3, 20), (3, 21), (3, 22)])
+        t.probe("hover", 3, 0)
+        note = ('[二档基数] 养老基数 的值 "11761 .50" 读作 11761：数里不要有空格。请写 11761.50。\n'
+                f"[二档基数] 养老基数，文件第 {base} 行")
+        self.assertEqual(t.tip(note), note)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_note_quotes_a_character_that_gbk_lacks_as_the_file_writes_it(self):
         text = EXAMPLE.read_bytes().decode("gbk").replace("养老.单位=0.16", "养老.单位=²0.16", 1)
         t = self.run_tarvesk(text.encode("utf-8")).start()
