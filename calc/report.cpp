@@ -168,10 +168,19 @@ private:
     // not UTF-8, for every lookup whose section only the file as UTF-8 has.
     void mixedEncodings() {
         if (scan_.asUtf8.empty() || scan_.firstNonUtf8Line == 0) return;  // a GBK file: its UTF-8 lines are named
+        // A section or a key that only UTF-8 gives; a key under a section
+        // line in GBK, which the file as UTF-8 cannot read, is one too.
+        const ProfileReading& utf8 = scan_.asUtf8.front();
+        const auto inUtf8 = [&utf8](const char* key) {
+            for (const ScannedSection& s : utf8.sections)
+                if (firstKey(s, key)) return true;
+            return false;
+        };
         for (int i = 0; i < kConfigKeyCount; ++i) {
             const ConfigKey& k = configKeys()[i];
             const Located read = locate(scan_, k);
-            if (!read.section && firstSection(scan_.asUtf8.front(), k.section)) mixed_.set(i);
+            if ((!read.section && firstSection(utf8, k.section)) || (read.section && !read.key && inUtf8(k.key)))
+                mixed_.set(i);
         }
         if (mixed_.none()) return;
         const int line = scan_.firstNonUtf8Line;
@@ -221,7 +230,6 @@ private:
         const auto isIt = [&] {
             text += onLine(like.line) + kOwn + like.text + kIsItBefore + section + kIsItAfter + section + kFullStop;
             line = like.line;
-            sectionLines_.push_back(like.line);
         };
         if (const auto [wide, form] = wideSectionLine(k.section); wide) {
             text += wideSentence(*wide, *form);
@@ -238,7 +246,8 @@ private:
         } else {
             text += kAddLine + section + kAddSectionAfter;
         }
-        if (line > 0) hintLines_.push_back(line);
+        // The keys after the line that meant the section are that section's.
+        if (line > 0) hintLines_.push_back(line), sectionLines_.push_back(line);
         add(true, line, keys, text);
     }
 

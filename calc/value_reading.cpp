@@ -337,7 +337,8 @@ private:
         if (is(at, Kind::comment) || is(at, Kind::open)) return true;
         if (!is(at, Kind::blank) && !is(at, Kind::comma) && !is(at, Kind::listComma)) return false;
         const std::size_t next = after(at + 1, Kind::blank);
-        return wordAt(next) || dateAt(next) || is(next, Kind::comment) || is(next, Kind::open);
+        return wordAt(next) || dateAt(next) || is(next, Kind::comment) || is(next, Kind::open) ||
+               (is(at, Kind::blank) && (is(next, Kind::comma) || is(next, Kind::listComma)) && remarkAt(next));
     }
 
     // A word: letters, or a Chinese character that is no punctuation (GBK's

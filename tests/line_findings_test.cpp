@@ -345,6 +345,15 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率] ; 见[附表] 是不是 [二档费率]？"
            "请改成 [二档费率]。"}},
          "请加上一行"},
+        {"a UTF-8 file whose section line is in GBK",
+         [] {
+             std::string f = kCorrectFile;
+             return f.replace(f.find("[一档费率]"), std::strlen("[一档费率]"), utf8ToGbk("[一档费率]"));
+         }(),
+         {{true, 7,
+           "这个文件混用了两种编码：第 7 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 7 行，再以 UTF-8 保存。"}},
+         "是用 UTF-8 写的"},
         {"a GBK file whose section line is in UTF-8",
          [] {
              std::string f = utf8ToGbk(kCorrectFile);

@@ -156,6 +156,7 @@ TEST(FileFindings, AValueReadAsAnotherNumberIsAProblem) {
         // A date or words after a comma or a blank cannot be part of the number.
         {"养老基数=6821", "养老基数=6821，2025年7月起", 0, "", nullptr},
         {"养老基数=6821", "养老基数=6821 2025年7月起", 0, "", nullptr},
+        {"养老基数=6821", "养老基数=6821 ，2025年7月起", 0, "", nullptr},
         {"养老基数=6821", "养老基数=6821, 2025-07 起", 0, "", nullptr},
         {"养老基数=6821", "养老基数=6821，下限", 0, "", nullptr},
         {"养老基数=6821", "养老基数=6821 - 下限", 0, "", nullptr},

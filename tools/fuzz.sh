@@ -26,6 +26,7 @@ TARGETS=(
   "round_to_places_fuzz round"
   "profile_reader_fuzz ini"
   "table_build_fuzz ini"
+  "meaning_fuzz meaning_fuzz"
 )
 
 bash tools/install-deps.sh

@@ -20,6 +20,7 @@
 #include "platform/encoding.h"
 #include "platform/gbk_codes.h"
 #include "platform/platform.h"
+#include "tests/support/utf16_bytes.h"
 
 // A tier whose five bases all read `base`, its rates 0.
 inline TierSettings allBases(const char* base) {
@@ -67,23 +68,7 @@ inline std::string editedAs(ProfileEncoding encoding, const std::string& from, c
     std::string text = kCorrectFile;
     text.replace(text.find(from), from.size(), to);
     if (encoding == ProfileEncoding::utf8WithMark) return "\xEF\xBB\xBF" + text;
-    std::u16string units;
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8At(text, i);
-        if (c.code >= 0x10000) {
-            units += static_cast<char16_t>(0xD800 + ((c.code - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((c.code - 0x10000) & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(c.code);
-        }
-        i += c.size;
-    }
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
+    return utf16FromUtf8(text, false);
 }
 
 struct Said {

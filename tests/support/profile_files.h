@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/utf16_bytes.h"
+
 inline const std::string kTier1 = "\xD2\xBB\xB5\xB5";    // 一档
 inline const std::string kPension = "\xD1\xF8\xC0\xCF";  // 养老
 inline const std::string kEight = "\xB0\xCB\xC7\xA7";    // 八千
@@ -39,17 +41,6 @@ inline std::u16string repeat16(std::u16string_view s, std::size_t n) {
     return out;
 }
 
-inline std::string utf16(std::u16string_view text, bool bigEndian, bool withMark = true) {
-    std::string out;
-    auto put = [&](char16_t u) {
-        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    };
-    if (withMark) put(0xFEFF);
-    for (char16_t u : text) put(u);
-    return out;
-}
 inline std::string utf16le(std::u16string_view text) { return utf16(text, false); }
 inline std::string utf16be(std::u16string_view text) { return utf16(text, true); }
 inline std::string utf8bom(const std::string& text) { return "\xEF\xBB\xBF" + text; }
