@@ -82,9 +82,14 @@ SectionCandidate sectionCandidate(const ProfileScan& scan, const char* name, con
             bestRank = rank;
         }
     };
-    for (const ProfileReading& reading : scan.readings) {
-        for (std::size_t i = 0; i < reading.sections.size(); ++i) {
-            const ScannedSection& s = reading.sections[i];
+    // The file as UTF-8 too, where two encodings are mixed: its lines in
+    // UTF-8 are garbled in the reading as GBK.
+    std::vector<const ProfileReading*> readings;
+    for (const std::vector<ProfileReading>* some : {&scan.readings, &scan.asUtf8})
+        for (const ProfileReading& reading : *some) readings.push_back(&reading);
+    for (const ProfileReading* reading : readings) {
+        for (std::size_t i = 0; i < reading->sections.size(); ++i) {
+            const ScannedSection& s = reading->sections[i];
             if (i > 0 && s.name != name) consider(s.line, sectionText(s), sectionMeant(sectionText(s)));
             for (const ScannedKey& key : s.keys)
                 if (key.value.empty() && !isComment(key.name)) consider(key.line, key.name, sectionMeant(key.name));

@@ -354,6 +354,20 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "这个文件混用了两种编码：第 7 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
            "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 7 行，再以 UTF-8 保存。"}},
          "是用 UTF-8 写的"},
+        // Garbled in the reading as GBK, the line is found in the reading as UTF-8.
+        {"a UTF-8 file with a line in GBK and a remark in a section's brackets",
+         [] {
+             std::string f = kCorrectFile;
+             f.replace(f.find("[二档费率]"), std::strlen("[二档费率]"), "[二档费率（%）]");
+             return f.replace(f.find("生育.单位=0.008"), std::strlen("生育.单位=0.008"), utf8ToGbk("生育.单位=0.008"));
+         }(),
+         {{true, 12,
+           "这个文件混用了两种编码：第 12 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"},
+          {true, 22,
+           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率（%）] 是不是 [二档费率]？"
+           "请改成 [二档费率]。"}},
+         "请加上一行"},
         {"a GBK file whose section line is in UTF-8",
          [] {
              std::string f = utf8ToGbk(kCorrectFile);
@@ -384,12 +398,12 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
             if (s.problem) problems.push_back(s);
             EXPECT_EQ(s.text.find(c.absent), std::string::npos) << c.what << ": " << s;
         }
+        std::vector<Said> expectedProblems;
         for (const Said& e : c.expected) {
             EXPECT_NE(std::find(found.begin(), found.end(), e), found.end()) << c.what << ": no " << e;
-            if (e.problem) {
-                EXPECT_EQ(problems, std::vector<Said>{e}) << c.what;
-            }
+            if (e.problem) expectedProblems.push_back(e);
         }
+        EXPECT_EQ(problems, expectedProblems) << c.what;
     }
 }
 
