@@ -300,7 +300,14 @@ private:
         const int line = at.key->line;
         const std::string said = where(k) + kOf + quoted(*at.key);
         if (value.empty()) {
-            add(true, line, keys, where(k) + kNoValue + consequence(k) + kWriteNumberAfterEquals);
+            // "养老基数=" and "6821" on the next line: a line end after the "=".
+            const ScannedKey* rest = restOfValue(*at.section, *at.key);
+            add(true, line, keys,
+                where(k) + kNoValue + consequence(k) +
+                    (rest ? kFullStop + onLine(line) + kSplitBefore + onLine(rest->line) + kSplitMiddle +
+                                quoted(rest->name) + kSplitAfter
+                          : std::string(kWriteNumberAfterEquals)));
+            if (rest) hintLines_.push_back(rest->line);
             return;
         }
         const NumberPrefix number = parseNumberPrefix(value);
