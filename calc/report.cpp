@@ -11,6 +11,7 @@
 
 #include "calc/name_forms.h"
 #include "calc/names.h"
+#include "calc/places.h"
 #include "calc/sentences.h"
 #include "calc/tables.h"
 #include "calc/value_reading.h"
@@ -31,64 +32,7 @@ using calc_candidates::SectionCandidate;
 using calc_candidates::sectionCandidate;
 using calc_reading::ValueReading;
 using namespace calc_sentences;
-
-bool isKeyOf(const std::string& section, const std::string& key) {
-    for (const ConfigKey& k : configKeys())
-        if (section == k.section && key == k.key) return true;
-    return false;
-}
-
-// A name that Tarvesk reads in some section.
-bool isKnownKey(const std::string& key) {
-    for (const ConfigKey& k : configKeys())
-        if (key == k.key) return true;
-    return false;
-}
-
-// The first section of a name in a reading: the only one that the reader
-// searches. The first entry holds the keys above any section line.
-const ScannedSection* firstSection(const ProfileReading& reading, const char* name) {
-    for (std::size_t i = 1; i < reading.sections.size(); ++i)
-        if (reading.sections[i].name == name) return &reading.sections[i];
-    return nullptr;
-}
-
-const ScannedKey* firstKey(const ScannedSection& section, const char* name) {
-    for (const ScannedKey& key : section.keys)
-        if (key.name == name) return &key;
-    return nullptr;
-}
-
-struct Located {
-    const ProfileReading* reading = nullptr;
-    const ScannedSection* section = nullptr;
-    const ScannedKey* key = nullptr;
-};
-
-// Where the program finds a lookup's value: the first reading that gives a
-// non-empty one; else the first where the key stands; else the first where
-// its section does.
-Located locate(const ProfileScan& scan, const ConfigKey& k) {
-    Located found;
-    for (const ProfileReading& reading : scan.readings) {
-        const ScannedSection* section = firstSection(reading, k.section);
-        if (!section) continue;
-        const ScannedKey* key = firstKey(*section, k.key);
-        if (key && !key->value.empty()) return {&reading, section, key};
-        if (!found.section || (key && !found.key)) found = {&reading, section, key};
-    }
-    return found;
-}
-
-// The other section of the same tier: "一档费率" for "一档基数". Names are
-// compared as texts: the same literal can sit at two addresses.
-const char* siblingSection(const ConfigKey& k) {
-    for (const Tier& tier : kTiers) {
-        if (std::strcmp(k.section, tier.baseSection) == 0) return tier.rateSection;
-        if (std::strcmp(k.section, tier.rateSection) == 0) return tier.baseSection;
-    }
-    return "";
-}
+using namespace calc_places;
 
 // What a missing or unusable value gives.
 const char* consequence(const ConfigKey& k) { return k.isBase ? kBaseCounts : kRateCounts; }
@@ -124,6 +68,7 @@ public:
         }
         fileNotes();
         mixedEncodings();
+        sectionsMeant();
         const auto& keys = configKeys();
         for (int i = 0; i < kConfigKeyCount; ++i) {
             if (i == 0 || std::strcmp(keys[i].section, keys[i - 1].section) != 0) checkSection(i);
@@ -223,36 +168,83 @@ private:
             keys.set(i, !mixed_[i]);
         if (keys.none()) return;  // the mixed encodings are why
         std::string text = kNoSectionBefore + bracketed(k.section) + (k.isBase ? kNoSectionBases : kNoSectionRates);
-        // The line that most likely meant it, where there is one.
-        int line = 0;
-        const std::string section = bracketed(k.section);
-        const SectionCandidate like = sectionCandidate(scan_, k.section, hintLines_);
-        const auto isIt = [&] {
-            text += onLine(like.line) + kOwn + like.text + kIsItBefore + section + kIsItAfter + section + kFullStop;
-            line = like.line;
-        };
-        if (const auto [wide, form] = wideSectionLine(k.section); wide) {
-            text += wideSentence(*wide, *form);
-            line = wide->line;
-        } else if (const int hidden = hiddenLine(k.section, true, text)) {
-            line = hidden;
-        } else if (like.line && !like.repeat) {
-            isIt();
-        } else if (const ScannedKey* joined = lineHolding(section)) {
-            text += joinedSentence(joined->line, section);
-            line = joined->line;
-        } else if (like.line) {
-            isIt();
-        } else {
-            text += kAddLine + section + kAddSectionAfter;
-        }
+        const int line = sectionLine(k.section, text);
         // The keys after the line that meant the section are that section's.
         if (line > 0) hintLines_.push_back(line), sectionLines_.push_back(line);
         add(true, line, keys, text);
     }
 
+    // The line that most likely meant the missing section `name`, where
+    // there is one (0 where none); the sentence that names it joins `text`.
+    int sectionLine(const char* name, std::string& text) const {
+        const std::string section = bracketed(name);
+        const SectionCandidate like = sectionCandidate(scan_, name, hintLines_);
+        const auto isIt = [&] {
+            text += onLine(like.line) + kOwn + like.text + kIsItBefore + section + kIsItAfter + section + kFullStop;
+            return like.line;
+        };
+        if (const auto [wide, form] = wideSectionLine(name); wide) {
+            text += wideSentence(*wide, *form);
+            return wide->line;
+        }
+        if (const int hidden = hiddenLine(name, true, text)) return hidden;
+        if (like.line && !like.repeat) return isIt();
+        if (const ScannedKey* joined = lineHolding(section)) {
+            text += joinedSentence(joined->line, section);
+            return joined->line;
+        }
+        if (like.line) return isIt();
+        text += kAddLine + section + kAddSectionAfter;
+        return 0;
+    }
+
+    // Before any key is checked: the lines that mean to open a section that
+    // the reader does not find. A key after such a line is not the one of the
+    // section that the reader puts it in.
+    void sectionsMeant() {
+        for (const Tier& tier : kTiers) {
+            for (const char* name : {tier.baseSection, tier.rateSection}) {
+                bool missing = true;
+                for (const ProfileReading& reading : scan_.readings) missing = missing && !firstSection(reading, name);
+                for (int i = 0; i < kConfigKeyCount; ++i)  // the mixed encodings explain it
+                    missing = missing && !(mixed_[i] && std::strcmp(configKeys()[i].section, name) == 0);
+                std::string text;
+                if (const int line = missing ? sectionLine(name, text) : 0) sectionLines_.push_back(line);
+            }
+        }
+    }
+
+    // The line of a section meant, between a section's line and a key of it.
+    int sectionOpenedBefore(const ScannedSection& section, const ScannedKey& key) const {
+        int opened = 0;
+        for (const int line : sectionLines_)
+            if (line > section.line && line < key.line) opened = std::max(opened, line);
+        return opened;
+    }
+
+    // The reader takes the key from below a line that opens another section:
+    // "[二档基数]" first, "（一档基数）" later, and tier 1's 医保基数 under it.
+    void misplacedKey(int i, const Located& at, int opened) {
+        const ConfigKey& k = configKeys()[i];
+        std::string text = where(k) + kReadFromBefore + onLine(at.key->line) + kOwn + quoted(*at.key) + kUnderBefore +
+                           onLine(opened) + kUnderAfter + bracketed(k.section) + kUnderEnd;
+        int line = opened;
+        // Its own line, written otherwise, above the one that opens another section.
+        std::vector<const ScannedKey*> taken = hints_;
+        for (const ScannedKey& key : at.section->keys)
+            if (key.line >= opened) taken.push_back(&key);
+        if (const KeyCandidate like = keyCandidate(*at.section, k.key, taken); like.line) {
+            text +=
+                onLine(like.line->line) + kOwn + like.line->name + kIsItBefore + k.key + kIsItAfter + k.key + kFullStop;
+            line = like.line->line;
+            hints_.push_back(like.line);
+        }
+        hintLines_.push_back(line);
+        add(true, line, std::bitset<kConfigKeyCount>().set(i), text);
+    }
+
     // A line "［一档基数］" anywhere: the reader took it for a key.
-    std::pair<const ScannedKey*, const WrongForm*> wideSectionLine(const char* name) {
+    std::pair<const ScannedKey*, const WrongForm*> wideSectionLine(const char* name) const {
         for (const ProfileReading& reading : scan_.readings)
             for (const ScannedSection& s : reading.sections)
                 for (const ScannedKey& key : s.keys)
@@ -263,7 +255,7 @@ private:
 
     // A key line that holds `text` after its start: a line end lost between
     // two lines ("养老基数=6821医保基数=6821", "失业.个人=0.005[二档基数]").
-    const ScannedKey* lineHolding(const std::string& text) {
+    const ScannedKey* lineHolding(const std::string& text) const {
         for (const ProfileReading& reading : scan_.readings)
             for (const ScannedSection& s : reading.sections)
                 for (const ScannedKey& key : s.keys)
@@ -296,6 +288,10 @@ private:
         }
         report_.texts[i] = at.key->value;
         report_.lines[i] = at.key->line;
+        if (const int opened = sectionOpenedBefore(*at.section, *at.key)) {
+            misplacedKey(i, at, opened);
+            return;
+        }
         const std::string& value = at.key->value;
         const int line = at.key->line;
         const std::string said = where(k) + kOf + quoted(*at.key);
@@ -497,7 +493,7 @@ private:
     std::vector<const ScannedKey*> keysAsMeant(const ScannedSection& s) const {
         std::vector<const ScannedKey*> keys;
         for (const ScannedKey& key : s.keys) {
-            if (sectionInWideBrackets(key.name).second || isSectionLine(key.line)) break;
+            if (sectionInWideBrackets(key.name).second || sectionOpenedBefore(s, key) || isSectionLine(key.line)) break;
             keys.push_back(&key);
         }
         return keys;

@@ -331,6 +331,21 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [基数二档] 是不是 [二档基数]？"
            "请改成 [二档基数]。"}},
          "请加上一行"},
+        // [二档基数] first, its 医保基数 misnamed, then tier 1's bases under a
+        // line that the reader does not take: it reads tier 1's 医保基数 for
+        // tier 2's.
+        {"a key read from below a line that meant another section",
+         utf8ToGbk("[二档基数]\n养老基数=1\n医保基数（月）=2\n生育基数=1\n工伤基数=1\n失业基数=1\n" +
+                   kCorrectFile.substr(0, kCorrectFile.find("[二档基数]")).replace(0, std::strlen("[一档基数]"),
+                                                                                "（一档基数）") +
+                   kCorrectFile.substr(kCorrectFile.find("[二档费率]"))),
+         {{true, 7,
+           "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 7 行的 （一档基数） 是不是 [一档基数]？"
+           "请改成 [一档基数]。"},
+          {true, 3,
+           "[二档基数] 医保基数 读到的是第 9 行的 \"6821\"：它写在第 7 行之后，那一行像是另一个小节的开头，所以它不是 "
+           "[二档基数] 的。第 3 行的 医保基数（月） 是不是 医保基数？请改成 医保基数。"}},
+         "写了两次"},
         // Tier 1 copied for tier 2, its header left: not the first [一档基数]'s
         // values given twice, which deleting would lose.
         {"tier 2's header left as tier 1's",

@@ -1,0 +1,56 @@
+#include "calc/places.h"
+
+#include <cstring>
+
+#include "calc/tables.h"
+
+namespace calc_places {
+
+using namespace calc_tables;
+
+bool isKeyOf(const std::string& section, const std::string& key) {
+    for (const ConfigKey& k : configKeys())
+        if (section == k.section && key == k.key) return true;
+    return false;
+}
+
+bool isKnownKey(const std::string& key) {
+    for (const ConfigKey& k : configKeys())
+        if (key == k.key) return true;
+    return false;
+}
+
+const ScannedSection* firstSection(const ProfileReading& reading, const char* name) {
+    for (std::size_t i = 1; i < reading.sections.size(); ++i)
+        if (reading.sections[i].name == name) return &reading.sections[i];
+    return nullptr;
+}
+
+const ScannedKey* firstKey(const ScannedSection& section, const char* name) {
+    for (const ScannedKey& key : section.keys)
+        if (key.name == name) return &key;
+    return nullptr;
+}
+
+Located locate(const ProfileScan& scan, const ConfigKey& k) {
+    Located found;
+    for (const ProfileReading& reading : scan.readings) {
+        const ScannedSection* section = firstSection(reading, k.section);
+        if (!section) continue;
+        const ScannedKey* key = firstKey(*section, k.key);
+        if (key && !key->value.empty()) return {&reading, section, key};
+        if (!found.section || (key && !found.key)) found = {&reading, section, key};
+    }
+    return found;
+}
+
+// Names are compared as texts: the same literal can sit at two addresses.
+const char* siblingSection(const ConfigKey& k) {
+    for (const Tier& tier : kTiers) {
+        if (std::strcmp(k.section, tier.baseSection) == 0) return tier.rateSection;
+        if (std::strcmp(k.section, tier.rateSection) == 0) return tier.baseSection;
+    }
+    return "";
+}
+
+}  // namespace calc_places
