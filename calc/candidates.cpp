@@ -98,10 +98,10 @@ SectionCandidate sectionCandidate(const ProfileScan& scan, const char* name, con
     if (best.line) return best;
     // A section of the other tier given again: tier 1's copied for tier 2,
     // its name left as it was.
-    for (const ProfileReading& reading : scan.readings) {
+    for (const ProfileReading* reading : readings) {
         std::vector<std::string> seen;
-        for (std::size_t i = 1; i < reading.sections.size(); ++i) {
-            const ScannedSection& s = reading.sections[i];
+        for (std::size_t i = 1; i < reading->sections.size(); ++i) {
+            const ScannedSection& s = reading->sections[i];
             if (!isConfigSection(s.name)) continue;
             const bool again = std::find(seen.begin(), seen.end(), s.name) != seen.end();
             seen.push_back(s.name);

@@ -383,6 +383,19 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率（%）] 是不是 [二档费率]？"
            "请改成 [二档费率]。"}},
          "请加上一行"},
+        {"a UTF-8 file with a line in GBK and tier 2's header left as tier 1's",
+         [] {
+             std::string f = kCorrectFile;
+             f.replace(f.find("[二档基数]"), std::strlen("[二档基数]"), "[一档基数]");
+             return f.replace(f.find("生育.单位=0.008"), std::strlen("生育.单位=0.008"), utf8ToGbk("生育.单位=0.008"));
+         }(),
+         {{true, 12,
+           "这个文件混用了两种编码：第 12 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"},
+          {true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "请加上一行"},
         {"a GBK file whose section line is in UTF-8",
          [] {
              std::string f = utf8ToGbk(kCorrectFile);
