@@ -99,6 +99,10 @@ struct Finding {
     // character that GBK lacks held as an escape, and what it reads as:
     //   [一档费率] 养老.单位 的值 "²0.16"（含 GBK 里没有的字符，读作 "20.16"） 大于 1，…
     std::string text;
+    // A hint (problem false): a figure written well but out of all reason,
+    // beyond the range that the national rules give (calc/ranges.h). The
+    // cells that it feeds carry a mark of their own.
+    bool hint = false;
 };
 
 struct ConfigReport {
@@ -173,16 +177,22 @@ inline constexpr int kWrittenCellCount = 64;
 // "单位小计 一档" at (2,20). Empty for every other cell.
 //
 // With a report, each note goes on, a line each: the problems that the
-// cell's figure rests on (and then marks[row][column] is true), how the
-// figure came about, and the notes of the values it uses. An amount:
+// cell's figure rests on (and then marks[row][column] is problem), the hints
+// (and then, without a problem, hint), how the figure came about, and the
+// notes of the values it uses. An amount:
 //   养老保险 单位交 一档
 //   一档基数 › 养老基数 "6821" × 一档费率 › 养老.单位 "0.16" = 1091.36
 //   乘积 1091.36，正好到分。金额按分四舍五入，半分进一。
 // A base says where it stands in the file; a sum, what it adds.
+// What a cell's corner shows: nothing, the red mark of a problem that its
+// figure rests on, or the mark of a hint (a figure out of all reason) where
+// no problem marks it.
+enum class CellMark : uint8_t { none, problem, hint };
+
 struct ContributionTable {
     std::array<std::array<std::optional<std::string>, kTableColumns>, kTableRows> cells;
     std::array<std::array<std::string, kTableColumns>, kTableRows> notes;
-    std::array<std::array<bool, kTableColumns>, kTableRows> marks{};
+    std::array<std::array<CellMark, kTableColumns>, kTableRows> marks{};
 };
 
 // What heads each column and each row of the table, in the words that a
@@ -216,8 +226,9 @@ public:
     // heading; the grid shows it as the cell's tooltip and gives it to screen
     // readers as its description.
     virtual bool setCellNote(int row, int column, const char* note) = 0;
-    // A mark in the cell's corner: its figure rests on a problem in the file.
-    virtual bool setCellMark(int row, int column, bool marked) = 0;
+    // A mark in the cell's corner: its figure rests on a problem in the file,
+    // or on a hint; none clears it.
+    virtual bool setCellMark(int row, int column, CellMark mark) = 0;
 };
 
 // (3,10), (8,10), (12,10), (15,10), (19,10), in this order.

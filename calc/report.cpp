@@ -425,14 +425,17 @@ private:
         const char* sibling = siblingSection(k);
         for (const ProfileReading& reading : scan_.readings) {
             if (const ScannedSection* s = firstSection(reading, sibling)) {
-                if (const ScannedKey* key = firstKey(*s, k.key)) return {&reading, s, key};
+                const ScannedKey* key = firstKey(*s, k.key);
+                if (key && !sectionOpenedBefore(*s, *key)) return {&reading, s, key};
             }
         }
+        // Not in a section whose line means one of Tarvesk's: its keys are that one's.
         for (const ProfileReading& reading : scan_.readings) {
             for (std::size_t i = 1; i < reading.sections.size(); ++i) {
                 const ScannedSection& s = reading.sections[i];
-                if (isConfigSection(s.name)) continue;
-                if (const ScannedKey* key = firstKey(s, k.key)) return {&reading, &s, key};
+                if (isConfigSection(s.name) || isSectionLine(s.line)) continue;
+                const ScannedKey* key = firstKey(s, k.key);
+                if (key && !sectionOpenedBefore(s, *key)) return {&reading, &s, key};
             }
         }
         return {};

@@ -308,21 +308,23 @@ std::string derivation(const TierCell& cell, const NoteContext& c) {
     return {};
 }
 
-// The note after the heading: the problems that the figure rests on, how it
-// came about, the notes on its values. A base also carries the file's own
-// notes (its encoding). True in `marked` when a problem is among them.
-std::string explanation(const TierCell& cell, const NoteContext& c, bool& marked) {
+// The note after the heading: the problems that the figure rests on, the
+// hints, how it came about, the notes on its values. A base also carries the
+// file's own notes (its encoding). `mark`: problem where a problem is among
+// them, else hint where a hint is.
+std::string explanation(const TierCell& cell, const NoteContext& c, CellMark& mark) {
     const std::bitset<kConfigKeyCount> keys = cellKeys(cell, c.tier);
-    marked = false;
+    mark = CellMark::none;
     if (keys.none()) return {};
-    std::string problems, notes;
+    std::string problems, hints, notes;
     for (const Finding& f : c.report.findings) {
         const bool concerns = (f.keys & keys).any() || (f.keys.none() && cell.base && f.line == 0);
         if (!concerns) continue;
-        (f.problem ? problems : notes) += "\n" + f.text;
-        marked = marked || f.problem;
+        (f.problem ? problems : f.hint ? hints : notes) += "\n" + f.text;
+        if (f.problem) mark = CellMark::problem;
+        if (f.hint && mark == CellMark::none) mark = CellMark::hint;
     }
-    return problems + "\n" + derivation(cell, c) + notes;
+    return problems + hints + "\n" + derivation(cell, c) + notes;
 }
 
 }  // namespace
@@ -337,7 +339,8 @@ const TableHeadings& tableHeadings() {
 namespace {
 
 // The table's texts and headings; with a report, each tier cell's note also
-// explains its figure, and the cell is marked where a problem lies beneath.
+// explains its figure, and the cell is marked where a problem or a hint lies
+// beneath.
 ContributionTable buildTable(const ContributionConfig& config, const ConfigReport* report) {
     const TierSettings* settings[kTierCount] = {&config.tier1, &config.tier2};
     const TierAmounts amounts[kTierCount] = {computeTierAmounts(config.tier1), computeTierAmounts(config.tier2)};
@@ -356,9 +359,7 @@ ContributionTable buildTable(const ContributionConfig& config, const ConfigRepor
                 table.notes[row][column] = headings.columns[column] + ' ' + headings.rows[row];
                 if (!report) continue;
                 const NoteContext context{tier, *settings[tier], amounts[tier], *report};
-                bool marked = false;
-                table.notes[row][column] += explanation(spec.tiers, context, marked);
-                table.marks[row][column] = marked;
+                table.notes[row][column] += explanation(spec.tiers, context, table.marks[row][column]);
             }
         }
     }

@@ -217,8 +217,12 @@ bool gridSetCellText(HWND grid, int row, int column, const char* text);
 bool gridCellText(HWND grid, int row, int column, std::string& text);
 bool gridSetCellNote(HWND grid, int row, int column, const char* note);
 
-inline bool gridSetCellMark(HWND grid, int row, int column, bool marked) {
-    return SendMessageW(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), marked ? TRUE : FALSE) != FALSE;
+// What a cell's corner shows (GRIDM_SETCELLMARK's lParam): nothing, the red
+// mark of a problem, or the mark of a hint, which differs from it in shape.
+enum GridMark { GRID_MARK_NONE = 0, GRID_MARK_PROBLEM = 1, GRID_MARK_HINT = 2 };
+
+inline bool gridSetCellMark(HWND grid, int row, int column, GridMark mark) {
+    return SendMessageW(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), mark) != FALSE;
 }
 
 inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }

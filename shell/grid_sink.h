@@ -30,7 +30,12 @@ public:
         if (!note || !visible::mayHoldHidden(note)) return gridSetCellNote(grid_, row, column, note);
         return gridSetCellNote(grid_, row, column, visible::visibleNote(note).c_str());
     }
-    bool setCellMark(int row, int column, bool marked) override { return gridSetCellMark(grid_, row, column, marked); }
+    bool setCellMark(int row, int column, CellMark mark) override {
+        return gridSetCellMark(grid_, row, column,
+                               mark == CellMark::problem ? GRID_MARK_PROBLEM
+                               : mark == CellMark::hint  ? GRID_MARK_HINT
+                                                         : GRID_MARK_NONE);
+    }
 
 private:
     HWND grid_;

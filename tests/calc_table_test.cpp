@@ -43,8 +43,8 @@ public:
         notes.push_back({row, column, gbkToUtf8(note)});
         return true;
     }
-    bool setCellMark(int row, int column, bool marked) override {
-        marks.push_back({row, column, marked ? "marked" : ""});
+    bool setCellMark(int row, int column, CellMark mark) override {
+        marks.push_back({row, column, mark == CellMark::problem ? "marked" : mark == CellMark::hint ? "hint" : ""});
         return true;
     }
     std::vector<Write> writes;

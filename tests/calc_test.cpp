@@ -311,7 +311,7 @@ TEST(ContributionNotes, AProblemMarksTheCellsItFeeds) {
         std::vector<std::pair<int, int>> marked;
         for (int row = 0; row < kTableRows; ++row)
             for (int column = 0; column < kTableColumns; ++column)
-                if (table.marks[row][column]) marked.emplace_back(row, column);
+                if (table.marks[row][column] == CellMark::problem) marked.emplace_back(row, column);
         std::vector<std::pair<int, int>> expected = c.marked;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(marked, expected) << c.what;

@@ -880,8 +880,8 @@ TEST_F(GridTest, AKeyOntoAMarkedCellShowsItsNoteAfterAPause) {
     setSpacerWidths();
     gridSetCellNote(grid, 2, 2, kNote22);
     gridSetCellNote(grid, 2, 4, kNote21);  // a note, but no mark
-    gridSetCellMark(grid, 2, 2, true);
-    gridSetCellMark(grid, 2, 5, true);  // a mark, but no note
+    gridSetCellMark(grid, 2, 2, GRID_MARK_PROBLEM);
+    gridSetCellMark(grid, 2, 5, GRID_MARK_PROBLEM);  // a mark, but no note
     auto pause = [] {
         const DWORD end = GetTickCount() + GetDoubleClickTime() + 300;
         while (GetTickCount() < end) {
@@ -1092,8 +1092,8 @@ TEST_F(GridTest, HighContrastDrawsInTheSystemColoursAndSwitchesBack) {
         {"a mark", 116, 61, COLOR_WINDOWTEXT},
         {"a mark on the selected cell", 305, 62, COLOR_HIGHLIGHTTEXT},
     };
-    gridSetCellMark(grid, 2, 1, true);
-    gridSetCellMark(grid, 2, 5, true);
+    gridSetCellMark(grid, 2, 1, GRID_MARK_PROBLEM);
+    gridSetCellMark(grid, 2, 5, GRID_MARK_PROBLEM);
     {
         FakeHighContrast on(GetModuleHandleW(nullptr), true);
         ASSERT_TRUE(on.patched());
@@ -1120,10 +1120,10 @@ TEST_F(GridTest, SetCellMarkOnlyInsideTheGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("cell (" + std::to_string(c.row) + "," + std::to_string(c.column) + ")");
-        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, true), c.ok);
-        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, false), c.ok);
+        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, GRID_MARK_PROBLEM), c.ok);
+        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, GRID_MARK_NONE), c.ok);
     }
-    EXPECT_FALSE(gridSetCellMark(nullptr, 2, 1, true));
+    EXPECT_FALSE(gridSetCellMark(nullptr, 2, 1, GRID_MARK_PROBLEM));
 }
 
 // A mark is a red triangle in the cell's top-right corner, drawn at once,
@@ -1145,7 +1145,7 @@ TEST_F(GridTest, AMarkFillsTheTopRightCornerAndNothingElse) {
         const Snapshot unmarked(grid);
         pumpMessages();
         ValidateRect(grid, nullptr);
-        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, true));
+        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, GRID_MARK_PROBLEM));
         EXPECT_FALSE(GetUpdateRect(grid, nullptr, FALSE)) << "left to a later paint";
         const std::vector<COLORREF> shown = onWindow(grid);
         const Snapshot marked(grid);
@@ -1162,7 +1162,7 @@ TEST_F(GridTest, AMarkFillsTheTopRightCornerAndNothingElse) {
             }
         }
         EXPECT_EQ(hex(shown[60 * static_cast<size_t>(marked.width()) + 308]), hex(kMarkRed)) << "on the window";
-        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, false));
+        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, GRID_MARK_NONE));
         const Snapshot cleared(grid);
         int differing = 0;
         for (int y = 0; y < cleared.height(); ++y) {
@@ -1357,7 +1357,7 @@ TEST_F(GridTest, EachChangeFiresTheEventsThatAReaderNeedsAndNoMore) {
          [](HWND g) { gridSetCellNote(g, 2, 1, kYangLaoBaoXian); },
          {{EVENT_OBJECT_DESCRIPTIONCHANGE, gridCellChildId(2, 1)}}},
         {"the same note again", [](HWND g) { gridSetCellNote(g, 2, 1, kYangLaoBaoXian); }, {}},
-        {"a mark", [](HWND g) { gridSetCellMark(g, 2, 1, true); }, {}},
+        {"a mark", [](HWND g) { gridSetCellMark(g, 2, 1, GRID_MARK_PROBLEM); }, {}},
     };
     for (const Case& c : cases) {
         pumpMessages();

@@ -396,6 +396,19 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
            "请改成 [二档基数]。"}},
          "请加上一行"},
+        // Tier 1's rates below a line that the reader does not take are no
+        // key of tier 2 written in the wrong place: moving one would lose it.
+        {"a key missing below a section line that meant another",
+         utf8ToGbk([] {
+             std::string f = kCorrectFile;
+             f.replace(f.find("[一档费率]"), std::strlen("[一档费率]"), "[一档费率] ; 见 [附表]");
+             return f.erase(f.rfind("失业.个人=0.005"));
+         }()),
+         {{true, 7,
+           "文件里没有小节 [一档费率]：它的 8 个费率都按 0 计。第 7 行的 [一档费率] ; 见 [附表] 是不是 [一档费率]？"
+           "请改成 [一档费率]。"},
+          {true, 22, "[二档费率] 里没有 失业.个人：这个费率按 0 计。请加上一行 失业.个人=…。"}},
+         "请移到"},
         {"a GBK file whose section line is in UTF-8",
          [] {
              std::string f = utf8ToGbk(kCorrectFile);
@@ -489,7 +502,7 @@ TEST(OversizedFile, IsOneProblemForEveryFigure) {
     const ContributionTable table = buildContributionTable(ContributionConfig(), report);
     int marked = 0;
     for (const auto& row : table.marks)
-        for (const bool mark : row) marked += mark ? 1 : 0;
+        for (const CellMark mark : row) marked += mark == CellMark::problem ? 1 : 0;
     EXPECT_EQ(marked, 32) << "every figure that the file gives";
 }
 

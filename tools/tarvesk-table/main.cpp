@@ -235,8 +235,12 @@ int run(int argc, char** argv) {
             for (int column = 0; column < kTableColumns; ++column) {
                 const std::string& note = table.notes[row][column];
                 if (note.empty()) continue;
-                out +=
-                    std::to_string(row) + "," + std::to_string(column) + (table.marks[row][column] ? " !" : "") + "\n";
+                const CellMark mark = table.marks[row][column];
+                out += std::to_string(row) + "," + std::to_string(column) +
+                       (mark == CellMark::problem ? " !"
+                        : mark == CellMark::hint  ? " ?"
+                                                  : "") +
+                       "\n";
                 std::string_view rest = note;
                 while (!rest.empty()) {
                     const std::size_t end = std::min(rest.find('\n'), rest.size());
