@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "calc/candidates.h"
 #include "calc/invisible.h"
+#include "calc/ranges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,5 +558,6 @@ static_assert(kMaxProfileBytes == 64ull << 20, "kFileTooLarge names the limit");
 ConfigReport analyseConfig(const ProfileScan& scan) {
     ConfigReport report = Analysis(scan).run();
     noteInvisibleCharacters(scan, report);
+    noteUnusualFigures(report);
     return report;
 }

@@ -101,8 +101,9 @@ public:
         return true;
     }
 
-    bool setCellMark(int row, int column, bool) override {
+    bool setCellMark(int row, int column, CellMark mark) override {
         check(row >= 2 && row < kTableRows && column >= 0 && column < kTableColumns);
+        check(mark == table_.marks[row][column]);
         return true;
     }
 
