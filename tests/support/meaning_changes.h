@@ -126,8 +126,8 @@ std::array<double, kConfigKeyCount> figuresOf(const ContributionConfig& config);
 //  1. a figure that differs from the one meant and that no problem on a
 //     suspect change's line covers (its `keys` bit set);
 //  2. a problem on any other line (a false alarm; a clean change's lines are
-//     other lines too), or any problem at all in a file whose changes are all
-//     clean. Notes may stand anywhere;
+//     other lines too), or any problem or hint at all in a file whose
+//     changes are all clean. Other notes may stand anywhere;
 //  3. advice, in any finding, that does not give back what was meant:
 //     "请写 X。" whose X reads as another number than the one meant for the
 //     finding's one key; "是不是 N？" or "请改成 N。" whose N is not the name

@@ -173,6 +173,8 @@ std::vector<std::string> violations(const GeneratedFile& file, const std::array<
                                               ", which no suspect change wrote");
     }
     for (const Finding& f : report.findings) {
+        // The clean shapes keep every figure usual: none gets a hint.
+        if (f.hint && !suspect) out.push_back("hint in a file whose changes are all clean: " + describeFinding(f));
         if (!f.problem) continue;
         if (!suspect) {
             out.push_back("false alarm in a file whose changes are all clean: " + describeFinding(f));
