@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calc/places.h"
 #include "calc/tables.h"
 
 namespace calc_candidates {
 
 using namespace calc_names;
 using namespace calc_tables;
+using namespace calc_places;
 
 namespace {
 
@@ -97,18 +99,26 @@ SectionCandidate sectionCandidate(const ProfileScan& scan, const char* name, con
     }
     if (best.line) return best;
     // A section of the other tier given again: tier 1's copied for tier 2,
-    // its name left as it was.
+    // its name left as it was. The copy holds other figures than the first
+    // (tier 2's); a repeat with the same figures is only a repeat.
     for (const ProfileReading* reading : readings) {
-        std::vector<std::string> seen;
+        SectionCandidate same;
         for (std::size_t i = 1; i < reading->sections.size(); ++i) {
             const ScannedSection& s = reading->sections[i];
-            if (!isConfigSection(s.name)) continue;
-            const bool again = std::find(seen.begin(), seen.end(), s.name) != seen.end();
-            seen.push_back(s.name);
-            if (again && s.name != name && isBaseSection(s.name) == isBaseSection(name) &&
-                std::find(taken.begin(), taken.end(), s.line) == taken.end())
-                return {s.line, sectionText(s), true};
+            const ScannedSection* first = firstSection(*reading, s.name.c_str());
+            if (!isConfigSection(s.name) || first == &s || s.name == name ||
+                isBaseSection(s.name) != isBaseSection(name) ||
+                std::find(taken.begin(), taken.end(), s.line) != taken.end())
+                continue;
+            bool differs = false;
+            for (const ScannedKey& key : s.keys) {
+                const ScannedKey* original = firstKey(*first, key.name.c_str());
+                differs = differs || (original && original->value != key.value);
+            }
+            if (differs) return {s.line, sectionText(s), true};
+            same = {s.line, sectionText(s), true};
         }
+        if (same.line) return same;
     }
     return best;
 }

@@ -419,6 +419,18 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "写的，文件别的行不是，所以读不出这一行："
            "请在记事本里重新输入这一行，再保存。"}},
          "混用了两种编码"},
+        // A repeat with the same figures is only a repeat: the copy is the
+        // one with tier 2's.
+        {"tier 2's header left as tier 1's, after a repeat of tier 1",
+         utf8ToGbk([] {
+             std::string f = kCorrectFile;
+             f.replace(f.find("[二档基数]"), std::strlen("[二档基数]"), "[一档基数]");
+             return f.insert(f.find("[一档费率]"), "[一档基数]\n养老基数=6821\n");
+         }()),
+         {{true, 18,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 18 行的 [一档基数] 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "写了两次"},
         {"UTF-16 without a byte-order mark",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
          {{true, 0,
