@@ -216,10 +216,10 @@ LRESULT onSetHeadings(GridInfo& g, const GridHeadings& h) {
     return TRUE;
 }
 
-LRESULT onSetCellMark(GridInfo& g, int row, int column, bool marked) {
-    if (!isCell(row, column)) return FALSE;
-    if (g.marks[row][column] == marked) return TRUE;
-    g.marks[row][column] = marked;
+LRESULT onSetCellMark(GridInfo& g, int row, int column, LPARAM mark) {
+    if (!isCell(row, column) || mark < GRID_MARK_NONE || mark > GRID_MARK_HINT) return FALSE;
+    if (g.marks[row][column] == mark) return TRUE;
+    g.marks[row][column] = static_cast<GridMark>(mark);
     repaintCellNow(g, row, column);
     return TRUE;
 }
@@ -556,7 +556,7 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case GRIDM_SETCELLNOTE:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
-        case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam != FALSE);
+        case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip.window);
         case GRIDM_SETSCALE:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;

@@ -48,9 +48,11 @@
 // WM_SETTEXT is ignored (returns FALSE).
 //
 // Notes and marks. A cell may carry a note (GRIDM_SETCELLNOTE) and a mark
-// (GRIDM_SETCELLMARK), both cleared at creation. A marked cell shows a small
-// filled triangle in its top-right corner, red (in high contrast: the cell's
-// text colour); a grid without marks draws exactly as it would without them.
+// (GRIDM_SETCELLMARK), both cleared at creation. A problem's mark is a small
+// filled triangle in the cell's top-right corner, red; a hint's mark is the
+// outline of a somewhat larger triangle in the same corner, hollow, amber (in
+// high contrast both take the cell's text colour, and only their shapes tell
+// them apart); a grid without marks draws exactly as it would without them.
 // A note shows in a tooltip, a standard tooltips_class32 window that the grid
 // makes at its first show and destroys with itself:
 //   - its first line is the tooltip's title (bold, no icon), the lines after
@@ -160,9 +162,9 @@ enum : UINT {
     // at creation. -> TRUE, the text copied (a tooltip that shows it updated);
     // FALSE outside the grid. In-process.
     GRIDM_SETCELLNOTE,
-    // wParam: cell; lParam: BOOL, the cell marked or not.
+    // wParam: cell; lParam: GridMark, the cell's mark or none.
     // -> TRUE, the cell repainted at once when its mark changed; FALSE outside
-    //    the grid (nothing changes).
+    //    the grid or for any other lParam (nothing changes).
     GRIDM_SETCELLMARK,
     // -> the tooltip window once the grid has made one (at its first show),
     //    else null; IsWindowVisible says whether it shows.

@@ -53,7 +53,12 @@ constexpr COLORREF kSelectedBackground = RGB(51, 153, 255);
 constexpr COLORREF kSelectedTextColour = RGB(0, 0, 0);
 constexpr COLORREF kFocusFrameColour = RGB(0, 0, 0);
 constexpr COLORREF kMarkColour = RGB(0xD0, 0x20, 0x20);
-constexpr int kMarkSize = 7;  // the legs of a mark's triangle
+constexpr int kMarkSize = 7;  // the legs of a problem mark's triangle
+// A hint's mark: the outline of a larger triangle in a calm amber, so that it
+// tells itself from a problem's by its shape as well as its colour.
+constexpr COLORREF kHintMarkColour = RGB(0xB0, 0x68, 0x00);
+constexpr int kHintMarkSize = 9;
+constexpr int kHintMarkLine = 1;
 constexpr int kFixedBackgroundSysColour = COLOR_BTNFACE;
 constexpr int kFixedTextSysColour = COLOR_WINDOWTEXT;
 
@@ -69,6 +74,7 @@ struct Palette {
     COLORREF fixed;
     COLORREF fixedText;
     COLORREF mark;
+    COLORREF hintMark;
     // The focus frame and the marks in the cell's text colour, so that they
     // show on any background.
     bool frameInTextColour;
@@ -174,7 +180,7 @@ struct GridInfo {
     // What the cells hold.
     std::array<std::array<std::string, kColumns>, kRows> texts;
     std::array<std::array<std::string, kColumns>, kRows> notes;
-    std::array<std::array<bool, kColumns>, kRows> marks{};
+    std::array<std::array<GridMark, kColumns>, kRows> marks{};  // GRID_MARK_NONE
     GridGeometry geo;
     GridFonts fonts;
     // The focus cell and the selection.

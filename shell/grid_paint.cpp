@@ -8,11 +8,17 @@ namespace grid_internal {
 
 Palette choosePalette() {
     if (highContrastOn()) {
-        return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),
-                GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),
-                GetSysColor(COLOR_HIGHLIGHT),  GetSysColor(COLOR_HIGHLIGHTTEXT),
-                GetSysColor(COLOR_BTNFACE),    GetSysColor(COLOR_BTNTEXT),
-                GetSysColor(COLOR_WINDOWTEXT), true};
+        return {GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_WINDOW),
+                GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_WINDOW),
+                GetSysColor(COLOR_HIGHLIGHT),
+                GetSysColor(COLOR_HIGHLIGHTTEXT),
+                GetSysColor(COLOR_BTNFACE),
+                GetSysColor(COLOR_BTNTEXT),
+                GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_WINDOWTEXT),
+                true};
     }
     return {kGridLineColour,
             kCellBackground,
@@ -23,6 +29,7 @@ Palette choosePalette() {
             GetSysColor(kFixedBackgroundSysColour),
             GetSysColor(kFixedTextSysColour),
             kMarkColour,
+            kHintMarkColour,
             false};
 }
 
@@ -54,12 +61,28 @@ RECT textBox(const GridInfo& g, const RECT& inner) {
     return {inner.left + px(g, kTextMargin), inner.top, inner.right - 1, inner.bottom};
 }
 
-// A mark: a right triangle filling the top-right corner of `inner`, its legs
-// along the top and right edges, drawn a pixel row at a time.
+// A problem's mark: a right triangle filling the top-right corner of `inner`,
+// its legs along the top and right edges, drawn a pixel row at a time.
 void drawMark(HDC dc, const RECT& inner, int legs, COLORREF colour) {
     int size = std::min({legs, static_cast<int>(inner.right - inner.left), static_cast<int>(inner.bottom - inner.top)});
     for (int i = 0; i < size; ++i) {
         fillSolid(dc, {inner.right - size + i, inner.top + i, inner.right, inner.top + i + 1}, colour);
+    }
+}
+
+// A hint's mark: the same corner's triangle as an outline `line` pixels
+// thick, hollow inside, so that it differs from a problem's in shape too.
+void drawHintMark(HDC dc, const RECT& inner, int legs, int line, COLORREF colour) {
+    int size = std::min({legs, static_cast<int>(inner.right - inner.left), static_cast<int>(inner.bottom - inner.top)});
+    for (int i = 0; i < size; ++i) {
+        const int left = inner.right - size + i;
+        const int top = inner.top + i;
+        if (i < line || left + line >= inner.right - line) {
+            fillSolid(dc, {left, top, inner.right, top + 1}, colour);
+        } else {
+            fillSolid(dc, {left, top, left + line, top + 1}, colour);
+            fillSolid(dc, {inner.right - line, top, inner.right, top + 1}, colour);
+        }
     }
 }
 
@@ -106,7 +129,12 @@ void drawCell(const GridInfo& g, HDC dc, int row, int column, const RECT& rc) {
         frameSolid(dc, inner, focusFrameWidth(g), p.frameInTextColour ? foreground : kFocusFrameColour);
     }
     // Over the focus frame, so that a marked focus cell shows its whole mark.
-    if (g.marks[row][column]) drawMark(dc, inner, px(g, kMarkSize), p.frameInTextColour ? foreground : p.mark);
+    const GridMark mark = g.marks[row][column];
+    if (mark == GRID_MARK_PROBLEM) drawMark(dc, inner, px(g, kMarkSize), p.frameInTextColour ? foreground : p.mark);
+    if (mark == GRID_MARK_HINT) {
+        drawHintMark(dc, inner, px(g, kHintMarkSize), std::max(1, px(g, kHintMarkLine)),
+                     p.frameInTextColour ? foreground : p.hintMark);
+    }
 }
 
 void drawCells(const GridInfo& g, HDC dc, const RECT& area, const CellRange& cells, const RECT& clip) {

@@ -183,7 +183,7 @@ void showKeyboardTip(GridInfo& g) {
 void scheduleMarkTip(GridInfo& g) {
     cancelMarkTip(g);
     const GridCell f = g.focus;
-    if (g.marks[f.row][f.column] && !g.notes[f.row][f.column].empty()) {
+    if (g.marks[f.row][f.column] != GRID_MARK_NONE && !g.notes[f.row][f.column].empty()) {
         g.tip.markTimer = SetTimer(g.hwnd, kMarkTipTimer, GetDoubleClickTime(), nullptr) != 0;
     }
 }
@@ -263,7 +263,7 @@ void onTimer(GridInfo& g, UINT_PTR id) {
     if (id != kMarkTipTimer) return;
     cancelMarkTip(g);
     const GridCell f = g.focus;
-    if (GetFocus() == g.hwnd && !g.edit.window && g.marks[f.row][f.column]) showKeyboardTip(g);
+    if (GetFocus() == g.hwnd && !g.edit.window && g.marks[f.row][f.column] != GRID_MARK_NONE) showKeyboardTip(g);
 }
 
 // The tooltip goes with the grid: owned by the top-level window, it would

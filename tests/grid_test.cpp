@@ -17,22 +17,16 @@
 #include "shell/grid.h"
 #include "shell/grid_accessible.h"
 #include "shell/grid_sink.h"
+#include "tests/support/grid_fixture.h"
 #include "tests/support/win32_test_support.h"
 
 namespace {
 
-constexpr int kWidth = 1133;
-constexpr int kHeight = 125;
-constexpr int kRowHeight = 30;
 constexpr int kLastColumn = kGridColumns - 1;
 
 // Code-page-936 bytes.
 const char kYangLao[] = "\xD1\xF8\xC0\xCF";                         // 养老
 const char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保险
-
-LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 std::string describe(const RECT& r) {
     return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " + std::to_string(r.top) +
@@ -41,13 +35,6 @@ std::string describe(const RECT& r) {
 
 bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::wstring windowText(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(GetWindowTextW(hwnd, &s[0], n + 1)));
-    return s;
 }
 
 std::wstring clipboardText() {
@@ -62,165 +49,6 @@ std::wstring clipboardText() {
     CloseClipboard();
     return text;
 }
-
-// The title that the grid gave its tooltip last: Wine does not answer
-// TTM_GETTITLE, so a hook on the thread watches TTM_SETTITLEW go by.
-std::wstring gTipTitle;
-
-LRESULT CALLBACK watchTitles(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && call->message == TTM_SETTITLEW) {
-        gTipTitle = call->lParam ? reinterpret_cast<const wchar_t*>(call->lParam) : L"";
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-class GridTest : public ::testing::Test {
-protected:
-    // One top-level window for the whole suite: under Wine's X11 driver
-    // destroying a top-level window can wait up to two seconds for the window
-    // manager, and a bare X server has none.
-    static void SetUpTestSuite() {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        ASSERT_TRUE(registerGridClass(instance));
-        ASSERT_TRUE(registerGridClass(instance)) << "a second registration is not an error";
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = hostProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = L"GridTestHost";
-        RegisterClassExW(&wc);
-        host = CreateWindowExW(0, L"GridTestHost", L"grid test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 1200,
-                               300, nullptr, nullptr, instance, nullptr);
-        ASSERT_NE(host, nullptr) << "no top-level window: under Wine these tests need an X display (DISPLAY)";
-        ShowWindow(host, SW_SHOW);
-        SetForegroundWindow(host);
-        pumpMessages();
-        titleHook = SetWindowsHookExW(WH_CALLWNDPROC, watchTitles, nullptr, GetCurrentThreadId());
-    }
-
-    static void TearDownTestSuite() {
-        if (titleHook) UnhookWindowsHookEx(titleHook);
-        DestroyWindow(host);
-        host = nullptr;
-        pumpMessages();
-    }
-
-    void SetUp() override {
-        ASSERT_NE(host, nullptr);
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        grid = CreateWindowExW(0, kGridClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 20, kWidth,
-                               kHeight, host, nullptr, instance, nullptr);
-        ASSERT_NE(grid, nullptr);
-        button = CreateWindowExW(0, L"BUTTON", L"other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 500, 160, 200, 30, host,
-                                 nullptr, instance, nullptr);
-        ASSERT_NE(button, nullptr);
-        SetFocus(grid);
-        pumpMessages();
-        ASSERT_EQ(GetFocus(), grid) << "the test windows cannot take the focus";
-    }
-
-    void TearDown() override {
-        if (IsWindow(grid)) DestroyWindow(grid);
-        if (IsWindow(button)) DestroyWindow(button);
-        pumpMessages();
-    }
-
-    // The five spacer columns at 10 pixels, as the program sets them.
-    void setSpacerWidths() {
-        GridWindowSink sink(grid);
-        setSpacerColumnWidths(sink);
-    }
-
-    POINT cellCentre(GridCell cell) const {
-        int left = 0;
-        for (int c = 0; c < cell.column; ++c) left += gridColumnWidth(grid, c);
-        return {left + gridColumnWidth(grid, cell.column) / 2, cell.row * kRowHeight + kRowHeight / 2};
-    }
-
-    void mouse(UINT msg, GridCell cell, WPARAM keys) {
-        POINT p = cellCentre(cell);
-        SendMessageW(grid, msg, keys, MAKELPARAM(p.x, p.y));
-    }
-
-    void drag(GridCell from, GridCell to, WPARAM keys = 0) {
-        mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | keys);
-        mouse(WM_MOUSEMOVE, to, MK_LBUTTON | keys);
-        mouse(WM_LBUTTONUP, to, keys);
-    }
-
-    void click(GridCell cell, WPARAM keys = 0) { drag(cell, cell, keys); }
-
-    void doubleClick(GridCell cell) {
-        click(cell);
-        mouse(WM_LBUTTONDBLCLK, cell, MK_LBUTTON);
-        mouse(WM_LBUTTONUP, cell, 0);
-    }
-
-    void typeInto(HWND target, const std::wstring& text) {
-        for (wchar_t ch : text) SendMessageW(target, WM_CHAR, ch, 1);
-    }
-
-    std::string cellText(int row, int column) {
-        std::string text = "<unread>";
-        EXPECT_TRUE(gridCellText(grid, row, column, text)) << row << "," << column;
-        return text;
-    }
-
-    std::wstring wholeText() {
-        LRESULT n = SendMessageW(grid, WM_GETTEXTLENGTH, 0, 0);
-        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-        text.resize(
-            static_cast<size_t>(SendMessageW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]))));
-        return text;
-    }
-
-    RECT selection() {
-        RECT r{-9, -9, -9, -9};
-        gridSelection(grid, r);
-        return r;
-    }
-
-    // The pointer comes to rest on a cell: the real one is put there too, so
-    // that the system sees it over the grid and sends no WM_MOUSELEAVE.
-    void hover(GridCell cell) {
-        POINT p = cellCentre(cell);
-        POINT screen = p;
-        ClientToScreen(grid, &screen);
-        SetCursorPos(screen.x, screen.y);
-        mouse(WM_MOUSEMOVE, cell, 0);
-        SendMessageW(grid, WM_MOUSEHOVER, 0, MAKELPARAM(p.x, p.y));
-    }
-
-    bool tipShows() {
-        HWND tip = gridTip(grid);
-        return tip && IsWindowVisible(tip);
-    }
-
-    // What the tooltip shows: "title|text", or "hidden".
-    std::wstring tipShown() {
-        if (!tipShows()) return L"hidden";
-        return gTipTitle + L"|" + windowText(gridTip(grid));
-    }
-
-    // Whether the tooltip's top-left corner lies at `client` of the grid. The
-    // tooltip puts its frame around the point: a pixel or two is close enough.
-    bool tipAt(POINT client) {
-        ClientToScreen(grid, &client);
-        RECT rc{};
-        GetWindowRect(gridTip(grid), &rc);
-        return std::abs(rc.left - client.x) <= 2 && std::abs(rc.top - client.y) <= 2;
-    }
-
-    static HWND host;
-    static HHOOK titleHook;
-    HWND grid = nullptr;
-    HWND button = nullptr;
-};
-
-HWND GridTest::host = nullptr;
-HHOOK GridTest::titleHook = nullptr;
 
 // ---- The two operations ----------------------------------------------------
 
@@ -876,41 +704,6 @@ TEST_F(GridTest, KeysShowTheFocusCellsNoteAtTheCell) {
     }
 }
 
-TEST_F(GridTest, AKeyOntoAMarkedCellShowsItsNoteAfterAPause) {
-    setSpacerWidths();
-    gridSetCellNote(grid, 2, 2, kNote22);
-    gridSetCellNote(grid, 2, 4, kNote21);  // a note, but no mark
-    gridSetCellMark(grid, 2, 2, GRID_MARK_PROBLEM);
-    gridSetCellMark(grid, 2, 5, GRID_MARK_PROBLEM);  // a mark, but no note
-    auto pause = [] {
-        const DWORD end = GetTickCount() + GetDoubleClickTime() + 300;
-        while (GetTickCount() < end) {
-            pumpMessages();
-            Sleep(20);
-        }
-    };
-    click({2, 1});
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_EQ(tipShown(), L"hidden") << "shown before the pause";
-    pause();
-    EXPECT_EQ(tipShown(), L"养老|545.68");
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_EQ(tipShown(), L"hidden") << "the focus moved on";
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    pause();
-    EXPECT_EQ(tipShown(), L"hidden") << "a note without a mark";
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    pause();
-    EXPECT_EQ(tipShown(), L"hidden") << "a mark without a note";
-
-    // Run over a marked cell: no note shows once the focus has left it.
-    click({2, 1});
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
-    pause();
-    EXPECT_EQ(tipShown(), L"hidden");
-}
-
 // ---- Drawing ----------------------------------------------------------------
 
 // How many pixel columns inside the cell at (left, top) hold dark text.
@@ -938,45 +731,6 @@ std::vector<bool> inkMask(const Snapshot& s, int left, int top) {
         }
     }
     return mask;
-}
-
-constexpr COLORREF kMarkRed = RGB(0xD0, 0x20, 0x20);
-
-std::string hex(COLORREF c) {
-    char buf[16];
-    wsprintfA(buf, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return buf;
-}
-
-// The client area as the window shows it now, read back from its DC.
-std::vector<COLORREF> onWindow(HWND hwnd) {
-    RECT rc{};
-    GetClientRect(hwnd, &rc);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = rc.right;
-    bi.bmiHeader.biHeight = -rc.bottom;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<COLORREF> out;
-    void* bits = nullptr;
-    HDC window = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(window);
-    HBITMAP dib = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib) {
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, rc.right, rc.bottom, window, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < static_cast<size_t>(rc.right) * static_cast<size_t>(rc.bottom); ++i)
-            out.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
-        SelectObject(memory, old);
-        DeleteObject(dib);
-    }
-    DeleteDC(memory);
-    ReleaseDC(hwnd, window);
-    return out;
 }
 
 // Each write repaints its cell before it returns, with the pixels that a
@@ -1108,75 +862,6 @@ TEST_F(GridTest, HighContrastDrawsInTheSystemColoursAndSwitchesBack) {
     EXPECT_EQ(hex(after.at(270, 75)), hex(RGB(51, 153, 255))) << "selected cell, high contrast off";
     EXPECT_EQ(hex(after.at(59, 45)), hex(RGB(192, 192, 192))) << "grid line, high contrast off";
     EXPECT_EQ(hex(after.at(116, 61)), hex(kMarkRed)) << "a mark, high contrast off";
-}
-
-TEST_F(GridTest, SetCellMarkOnlyInsideTheGrid) {
-    struct Case {
-        int row, column;
-        bool ok;
-    };
-    const Case cases[] = {
-        {0, 0, true}, {3, 22, true}, {2, 1, true}, {4, 0, false}, {0, 23, false}, {-1, 2, false}, {2, 100000, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("cell (" + std::to_string(c.row) + "," + std::to_string(c.column) + ")");
-        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, GRID_MARK_PROBLEM), c.ok);
-        EXPECT_EQ(gridSetCellMark(grid, c.row, c.column, GRID_MARK_NONE), c.ok);
-    }
-    EXPECT_FALSE(gridSetCellMark(nullptr, 2, 1, GRID_MARK_PROBLEM));
-}
-
-// A mark is a red triangle in the cell's top-right corner, drawn at once,
-// and nothing else: unmarked, the grid is as it was to the pixel.
-TEST_F(GridTest, AMarkFillsTheTopRightCornerAndNothingElse) {
-    setSpacerWidths();
-    gridSetCellText(grid, 2, 5, "1091.36");
-    click({1, 1});
-    const Snapshot before(grid);
-    // Column 5 spans x 250..309; row 2 y 60..89; the grid lines are x 309 and y 89.
-    struct Case {
-        const char* what;
-        GridCell focus;
-    };
-    const Case cases[] = {{"plain cell", {1, 1}}, {"selected focus cell", {2, 5}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        click(c.focus);
-        const Snapshot unmarked(grid);
-        pumpMessages();
-        ValidateRect(grid, nullptr);
-        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, GRID_MARK_PROBLEM));
-        EXPECT_FALSE(GetUpdateRect(grid, nullptr, FALSE)) << "left to a later paint";
-        const std::vector<COLORREF> shown = onWindow(grid);
-        const Snapshot marked(grid);
-        for (int y = 0; y < marked.height(); ++y) {
-            for (int x = 0; x < marked.width(); ++x) {
-                // The triangle: rows 60..66, each from x = 302 + (y - 60) to 308.
-                const bool inMark = y >= 60 && y < 67 && x >= 302 + (y - 60) && x <= 308;
-                const COLORREF expected = inMark ? kMarkRed : unmarked.at(x, y);
-                if (marked.at(x, y) != expected) {
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << hex(marked.at(x, y)) << ", not "
-                                  << hex(expected);
-                    return;
-                }
-            }
-        }
-        EXPECT_EQ(hex(shown[60 * static_cast<size_t>(marked.width()) + 308]), hex(kMarkRed)) << "on the window";
-        ASSERT_TRUE(gridSetCellMark(grid, 2, 5, GRID_MARK_NONE));
-        const Snapshot cleared(grid);
-        int differing = 0;
-        for (int y = 0; y < cleared.height(); ++y) {
-            for (int x = 0; x < cleared.width(); ++x) differing += cleared.at(x, y) != unmarked.at(x, y);
-        }
-        EXPECT_EQ(differing, 0) << "pixels left changed by a mark taken away";
-    }
-    click({1, 1});
-    const Snapshot after(grid);
-    int differing = 0;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) differing += after.at(x, y) != before.at(x, y);
-    }
-    EXPECT_EQ(differing, 0);
 }
 
 // ---- Scale ------------------------------------------------------------------

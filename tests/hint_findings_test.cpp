@@ -19,7 +19,8 @@ std::string usualFile(const std::string& from = "", const std::string& to = "") 
     std::string file = kCorrectFile;
     for (const char* key : {"养老基数=1\n", "医保基数=2\n", "生育基数=1\n", "工伤基数=1\n", "失业基数=1\n"}) {
         const std::size_t at = file.find(key);
-        file.replace(at, std::strlen(key), std::string(key, std::strchr(key, '=') + 1) + "11761.50\n");
+        const std::string name(key, static_cast<std::size_t>(std::strchr(key, '=') - key + 1));
+        file.replace(at, std::strlen(key), name + "11761.50\n");
     }
     if (!from.empty()) {
         const std::size_t at = file.find(from);

@@ -893,7 +893,10 @@ class Encodings(RunDirectoryTest):
 
 class Notes(RunDirectoryTest):
     def marks(self, t):
-        return sorted(tuple(map(int, line.split())) for line in t.probe("marks").splitlines() if line.strip())
+        """The marked cells: (row, column) for a problem's mark,
+        (row, column, "hint") for a hint's."""
+        return sorted(tuple(int(f) if f.isdigit() else f for f in line.split())
+                      for line in t.probe("marks").splitlines() if line.strip())
 
     def test_a_rate_that_is_no_number_marks_the_cells_it_feeds_until_the_file_is_mended(self):
         text = EXAMPLE.read_bytes().decode("gbk")
@@ -913,6 +916,29 @@ class Notes(RunDirectoryTest):
                 t.ini.write_bytes(content)
                 t.probe("refresh", 1)
                 self.assertEqual(self.marks(t), [], "a correct file shows no mark")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
+    def test_a_rate_out_of_all_reason_carries_a_hint_until_it_is_confirmed(self):
+        """A rate ten times the usual is no problem but a hint: the cells that
+        it feeds carry a hint's mark, not a problem's, and the tooltip starts
+        with the hint; a comment that says it was checked takes the marks away."""
+        text = EXAMPLE.read_bytes().decode("gbk")
+        t = self.run_tarvesk(text.replace("养老.个人=0.08", "养老.个人=0.8", 1).encode("gbk")).start()
+        t.wait_visible()
+        t.probe("hover", 0, 0)
+        # Tier 1's employee pension amount, its employee subtotal and its total.
+        self.assertEqual(self.marks(t), [(2, 2, "hint"), (2, 21, "hint"), (2, 22, "hint")])
+        t.probe("hover", 2, 2)
+        note = ('[一档费率] 养老.个人 的值 "0.8" 不在通常的范围里（通常是 0.08）：像是想写 0.08。'
+                '如果没错，请在这一行的末尾写上 "; 已核对"。\n'
+                '[一档基数] 养老基数 "6821" × [一档费率] 养老.个人 "0.8" = 5456.8\n'
+                "乘积 5456.8，正好到分（金额按分四舍五入，半分进一）。")
+        self.assertEqual(t.tip(note), note, "the tooltip starts with the hint")
+        t.probe("hover", 0, 0)
+        t.ini.write_bytes(text.replace("养老.个人=0.08", "养老.个人=0.8 ; 已核对", 1).encode("gbk"))
+        t.probe("refresh", 1)
+        self.assertEqual(self.marks(t), [], "a rate that the clerk has checked")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 

@@ -24,10 +24,12 @@
 //   probe tip [SECONDS]      waits that long (default 0) for a visible tooltip
 //                            of Tarvesk's process and prints its text, or
 //                            prints "none" when there is none
-//   probe mark R C 0|1       marks or unmarks grid cell (R, C); prints the result
+//   probe mark R C 0|1|2     gives grid cell (R, C) no mark, a problem's or a
+//                            hint's (any other number too); prints the result
 //   probe key NAME [shift]   presses enter, esc, tab, f1, f10, apps, right or down
 //   probe focus              "grid", "button", "editor" or "other"
-//   probe marks              each grid cell that shows a mark, "R C" a line
+//   probe marks              each grid cell that shows a mark, a line each:
+//                            "R C" for a problem's, "R C hint" for a hint's
 //   probe pixel X Y          the colour on screen at client point (X, Y), "rrggbb"
 //   probe error-box [SECONDS] waits for an error box titled "Tarvesk", prints
 //                            whether the main window was ever visible, then
@@ -291,7 +293,7 @@ int errorBox(int seconds) {
 
 int usage() {
     std::fputs(
-        "usage: probe wait|geometry|text|click-button|double-click R C|hover R C|tip [SECONDS]|mark R C 0|1|"
+        "usage: probe wait|geometry|text|click-button|double-click R C|hover R C|tip [SECONDS]|mark R C 0|1|2|"
         "type TEXT|key NAME [shift]|focus|"
         "pixel X Y|error-box [SECONDS]|attributes PATH|hold PATH SECONDS|refresh N|memory|serve\n",
         stderr);
@@ -578,16 +580,23 @@ static int runCommand(int argc, wchar_t** argv) {
         bringToFront(main);
         pressKey(vk, argc > 3 && std::wstring(argv[3]) == L"shift");
     } else if (command == L"marks") {
-        // Each cell whose top-right corner shows a mark's red, "R C" a line:
-        // the pixel one in from the corner of the cell inside its grid lines.
+        // Each cell whose top-right corner shows a problem's red, "R C" a
+        // line: the pixel one in from the corner of the cell inside its grid
+        // lines; or a hint's amber outline, "R C hint": the pixel beside it,
+        // on the outline's right edge, with the one inside the outline not amber.
         const HDC screen = GetDC(nullptr);
+        const COLORREF problem = RGB(0xD0, 0x20, 0x20);
+        const COLORREF hint = RGB(0xB0, 0x68, 0x00);
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 23; ++column) {
                 const bool spacer = column == 3 || column == 8 || column == 12 || column == 15 || column == 19;
                 POINT at = {columnLeft(column) + (spacer ? kSpacerWidth : kDefaultColumnWidth) - 3,
                             row * kRowHeight + 1};
                 ClientToScreen(children.grid, &at);
-                if (GetPixel(screen, at.x, at.y) == RGB(0xD0, 0x20, 0x20)) std::printf("%d %d\n", row, column);
+                const COLORREF inside = GetPixel(screen, at.x, at.y);
+                if (inside == problem) std::printf("%d %d\n", row, column);
+                if (inside != hint && GetPixel(screen, at.x + 1, at.y) == hint)
+                    std::printf("%d %d hint\n", row, column);
             }
         }
         ReleaseDC(nullptr, screen);
