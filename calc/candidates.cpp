@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "calc/name_forms.h"
 #include "calc/places.h"
 #include "calc/tables.h"
 
@@ -24,21 +26,40 @@ bool isBaseSection(std::string_view name) {
     return false;
 }
 
-// How closely `meant` resembles the section `name`, where it resembles no
-// other of Tarvesk's sections more; else kNoResemblance.
-int sectionRank(const std::string& meant, const char* name) {
-    const auto rank = [&meant](const char* wanted) { return meant == wanted ? 0 : resemblance(meant, wanted); };
-    const int mine = rank(name);
-    for (const Tier& tier : kTiers)
-        if (rank(tier.baseSection) < mine || rank(tier.rateSection) < mine) return kNoResemblance;
-    return mine;
+// Tarvesk's sections, in kTiers' order.
+const char* const kSections[] = {kTiers[0].baseSection, kTiers[0].rateSection, kTiers[1].baseSection,
+                                 kTiers[1].rateSection};
+
+// Whether a text holds two characters of Tarvesk's names, or of the ways to
+// write them otherwise (traditional characters, another tier's digit): no
+// name resembles a text with fewer.
+bool mayResemble(std::string_view text) {
+    static const std::vector<bool> inNames = [] {
+        std::vector<bool> set(1 << 16);
+        const auto mark = [&set](std::string_view name) {
+            for (std::string_view c : characters(name))
+                if (c.size() == 2) set[static_cast<unsigned char>(c[0]) << 8 | static_cast<unsigned char>(c[1])] = true;
+        };
+        for (const char* section : kSections) mark(section);
+        for (const TierKey& k : kTierKeys) mark(k.key);
+        for (const Spelling& sp : kSpellings) mark(sp.written);
+        return set;
+    }();
+    int n = 0;
+    for (std::string_view c : characters(text))
+        if (c.size() == 2 &&
+            (n += inNames[static_cast<unsigned char>(c[0]) << 8 | static_cast<unsigned char>(c[1])]) >= 2)
+            return true;
+    return false;
 }
 
 }  // namespace
 
-KeyCandidate bestKeyFor(const ScannedKey& line) {
-    KeyCandidate best;
-    if (isComment(line.name)) return best;
+const KeyCandidate& Candidates::bestKeyFor(const ScannedKey& line) {
+    const auto known = keys_.find(&line);
+    if (known != keys_.end()) return known->second;
+    KeyCandidate& best = keys_[&line];
+    if (isComment(line.name) || !mayResemble(line.name)) return best;
     std::string name = line.name;
     KeyCandidate shaped;
     if (const auto [meant, form] = keyBeforeSeparator(line.name); form) {
@@ -50,9 +71,16 @@ KeyCandidate bestKeyFor(const ScannedKey& line) {
         shaped.shape = KeyCandidate::noEquals;
         shaped.value = split->value;
     }
-    for (const TierKey& k : kTierKeys) {
+    static const std::vector<PreparedName> keys = [] {
+        std::vector<PreparedName> v;
+        for (const TierKey& k : kTierKeys) v.emplace_back(k.key);
+        return v;
+    }();
+    const PreparedName prepared(name);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const TierKey& k = kTierKeys[i];
         // A name read as written is no candidate; with another separator, it is.
-        const int rank = shaped.shape != KeyCandidate::spelled && name == k.key ? 0 : resemblance(name, k.key);
+        const int rank = shaped.shape != KeyCandidate::spelled && name == k.key ? 0 : resemblance(prepared, keys[i]);
         if (rank < best.rank) {
             best = shaped;
             best.line = &line;
@@ -63,41 +91,68 @@ KeyCandidate bestKeyFor(const ScannedKey& line) {
     return best;
 }
 
-KeyCandidate keyCandidate(const ScannedSection& section, const char* key, const std::vector<const ScannedKey*>& taken) {
+KeyCandidate Candidates::keyCandidate(const ScannedSection& section, const char* key,
+                                      const std::vector<const ScannedKey*>& taken) {
     KeyCandidate best;
     for (const ScannedKey& line : section.keys) {
         if (std::find(taken.begin(), taken.end(), &line) != taken.end()) continue;
-        const KeyCandidate c = bestKeyFor(line);
+        const KeyCandidate& c = bestKeyFor(line);
         if (c.line && std::strcmp(c.key, key) == 0 && c.rank < best.rank) best = c;
     }
     return best;
 }
 
-SectionCandidate sectionCandidate(const ProfileScan& scan, const char* name, const std::vector<int>& taken) {
-    SectionCandidate best;
-    int bestRank = kNoResemblance;
-    const auto consider = [&](int line, const std::string& text, const std::string& meant) {
-        if (meant.empty() || std::find(taken.begin(), taken.end(), line) != taken.end()) return;
-        const int rank = sectionRank(meant, name);
-        if (rank < bestRank || (rank == bestRank && rank < kNoResemblance && line < best.line)) {
-            best = {line, text, false};
-            bestRank = rank;
+const std::vector<Candidates::SectionLine>& Candidates::sectionLines() {
+    if (sectionLines_) return *sectionLines_;
+    sectionLines_.emplace();
+    const auto consider = [this](int line, const std::string& text, const std::string& name) {
+        if (!mayResemble(text)) return;
+        const std::string meant = sectionMeant(text);
+        if (meant.empty()) return;
+        static const std::vector<PreparedName> sections(std::begin(kSections), std::end(kSections));
+        const PreparedName prepared(meant);
+        SectionLine l{line, text, name, {}};
+        bool any = false;
+        for (int i = 0; i < 4; ++i) {
+            l.ranks[i] = meant == kSections[i] ? 0 : resemblance(prepared, sections[static_cast<std::size_t>(i)]);
+            any = any || l.ranks[i] < kNoResemblance;
         }
+        if (any) sectionLines_->push_back(std::move(l));
     };
     // The file as UTF-8 too, where two encodings are mixed: its lines in
     // UTF-8 are garbled in the reading as GBK.
-    std::vector<const ProfileReading*> readings;
-    for (const std::vector<ProfileReading>* some : {&scan.readings, &scan.asUtf8})
-        for (const ProfileReading& reading : *some) readings.push_back(&reading);
-    for (const ProfileReading* reading : readings) {
-        for (std::size_t i = 0; i < reading->sections.size(); ++i) {
-            const ScannedSection& s = reading->sections[i];
-            if (i > 0 && s.name != name) consider(s.line, sectionText(s), sectionMeant(sectionText(s)));
-            for (const ScannedKey& key : s.keys)
-                if (key.value.empty() && !isComment(key.name)) consider(key.line, key.name, sectionMeant(key.name));
+    for (const std::vector<ProfileReading>* some : {&scan_.readings, &scan_.asUtf8}) {
+        for (const ProfileReading& reading : *some) {
+            for (std::size_t i = 0; i < reading.sections.size(); ++i) {
+                const ScannedSection& s = reading.sections[i];
+                if (i > 0) consider(s.line, sectionText(s), s.name);
+                for (const ScannedKey& key : s.keys)
+                    if (key.value.empty() && !isComment(key.name)) consider(key.line, key.name, {});
+            }
+        }
+    }
+    return *sectionLines_;
+}
+
+SectionCandidate Candidates::sectionCandidate(const char* name, const std::vector<int>& taken) {
+    int which = 0;
+    while (std::strcmp(kSections[which], name) != 0) ++which;
+    SectionCandidate best;
+    int bestRank = kNoResemblance;
+    for (const SectionLine& l : sectionLines()) {
+        if (l.name == name || std::find(taken.begin(), taken.end(), l.line) != taken.end()) continue;
+        // A candidate for the section that it resembles most.
+        const int rank = l.ranks[which];
+        if (*std::min_element(std::begin(l.ranks), std::end(l.ranks)) < rank) continue;
+        if (rank < bestRank || (rank == bestRank && rank < kNoResemblance && l.line < best.line)) {
+            best = {l.line, l.text, false};
+            bestRank = rank;
         }
     }
     if (best.line) return best;
+    std::vector<const ProfileReading*> readings;
+    for (const std::vector<ProfileReading>* some : {&scan_.readings, &scan_.asUtf8})
+        for (const ProfileReading& reading : *some) readings.push_back(&reading);
     // A section of the other tier given again: tier 1's copied for tier 2,
     // its name left as it was. The copy holds other figures than the first
     // (tier 2's); a repeat with the same figures is only a repeat.

@@ -13,7 +13,9 @@
 //   [一档基数] given again where [二档基数] is missing -> a section candidate, repeat
 #pragma once
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calc/calc.h"
@@ -34,22 +36,47 @@ struct KeyCandidate {
     int rank = calc_names::kNoResemblance;
 };
 
-// The key of a tier that a line most resembles, and the shape in which it is
-// written; line nullptr where it resembles none, or is read as written.
-KeyCandidate bestKeyFor(const ScannedKey& line);
-
-// The line of `section` that most likely meant `key` (a key of configKeys()),
-// passing over the lines in `taken`.
-KeyCandidate keyCandidate(const ScannedSection& section, const char* key, const std::vector<const ScannedKey*>& taken);
-
 struct SectionCandidate {
     int line = 0;         // 0: none
     std::string text;     // the line as the file shows it: "[1档基数]", "(二档基数)"
     bool repeat = false;  // a section of Tarvesk's given again, the other tier's name meant
 };
 
-// The line of the file that most likely meant the section `name`, passing
-// over the lines in `taken`.
-SectionCandidate sectionCandidate(const ProfileScan& scan, const char* name, const std::vector<int>& taken);
+// The search over one scan. What it learns of a line is kept, so that each
+// line is compared with Tarvesk's names once, however many of them are
+// missing; a line that holds fewer than two characters of those names is
+// passed at a glance.
+class Candidates {
+public:
+    explicit Candidates(const ProfileScan& scan) : scan_(scan) {}
+
+    // The line of `section` that most likely meant `key` (a key of
+    // configKeys()), passing over the lines in `taken`.
+    KeyCandidate keyCandidate(const ScannedSection& section, const char* key,
+                              const std::vector<const ScannedKey*>& taken);
+
+    // The line of the file that most likely meant the section `name`, passing
+    // over the lines in `taken`.
+    SectionCandidate sectionCandidate(const char* name, const std::vector<int>& taken);
+
+    // The key of a tier that a line most resembles, and the shape in which it
+    // is written; line nullptr where it resembles none, or is read as written.
+    const KeyCandidate& bestKeyFor(const ScannedKey& line);
+
+private:
+    // A line that may mean a section, and how closely it resembles each of
+    // Tarvesk's four (kNoResemblance: not at all).
+    struct SectionLine {
+        int line;
+        std::string text;
+        std::string name;  // the section's name, for a section line; "" for a key line
+        int ranks[4];
+    };
+    const std::vector<SectionLine>& sectionLines();
+
+    const ProfileScan& scan_;
+    std::unordered_map<const ScannedKey*, KeyCandidate> keys_;
+    std::optional<std::vector<SectionLine>> sectionLines_;
+};
 
 }  // namespace calc_candidates

@@ -13,7 +13,7 @@ namespace calc_names {
 namespace {
 
 // The name as looksLike compares it.
-std::string normalized(std::string_view name) {
+std::string writtenAlike(std::string_view name) {
     std::string out;
     for (std::string_view c : characters(name)) {
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) <= 0x20) continue;
@@ -27,6 +27,17 @@ std::string normalized(std::string_view name) {
     }
     return out;
 }
+
+// How many characters a name holds, blanks aside.
+std::size_t nonBlankCount(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); i += gbk::isLead(static_cast<unsigned char>(s[i])) ? 2 : 1)
+        n += static_cast<unsigned char>(s[i]) > 0x20 &&
+             !(i + 1 < s.size() && s[i] == kIdeographicSpace[0] && s[i + 1] == kIdeographicSpace[1]);
+    return n;
+}
+
+std::string withoutRemarks(std::string_view name);
 
 }  // namespace
 
@@ -83,18 +94,13 @@ bool looksLike(std::string_view name, std::string_view wanted) {
     if (name == wanted || name.empty()) return false;
     // Neither way changes the number of characters but blanks by more than
     // one: the cheap test first, since every line of a file is asked.
-    const auto count = [](std::string_view s) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < s.size(); i += gbk::isLead(static_cast<unsigned char>(s[i])) ? 2 : 1)
-            n += static_cast<unsigned char>(s[i]) > 0x20 &&
-                 !(i + 1 < s.size() && s[i] == kIdeographicSpace[0] && s[i + 1] == kIdeographicSpace[1]);
-        return n;
-    };
-    const std::size_t a = count(name), b = count(wanted);
+    const std::size_t a = nonBlankCount(name), b = nonBlankCount(wanted);
     if (a > b + 1 || b > a + 1) return false;
-    const std::string x = normalized(name), y = normalized(wanted);
+    const std::string x = writtenAlike(name), y = writtenAlike(wanted);
     return x == y || oneEditApart(name, wanted) || oneEditApart(x, y);
 }
+
+namespace {
 
 // The name without the remarks in brackets that it holds: "生育基数（元）"
 // -> "生育基数".
@@ -113,28 +119,39 @@ std::string withoutRemarks(std::string_view name) {
     return out;
 }
 
-int resemblance(std::string_view name, std::string_view wanted) {
-    if (name == wanted || name.empty()) return kNoResemblance;
-    const std::string x = normalized(name), y = normalized(wanted);
-    if (x == y) return 0;
-    if (looksLike(name, wanted)) return 1;
-    if (const std::string bare = withoutRemarks(name);
-        bare != name && (bare == wanted || resemblance(bare, wanted) <= 1))
+}  // namespace
+
+PreparedName::PreparedName(std::string_view n) : name(n), normalized(writtenAlike(n)), bare(withoutRemarks(n)) {
+    bareNormalized = writtenAlike(bare);
+    for (std::string_view c : characters(normalized))
+        if (c != ".") letters.emplace_back(c);
+    sorted = letters;
+    std::sort(sorted.begin(), sorted.end());
+    count = nonBlankCount(n);
+}
+
+int resemblance(const PreparedName& n, const PreparedName& w) {
+    if (n.name == w.name || n.name.empty()) return kNoResemblance;
+    if (n.normalized == w.normalized) return 0;
+    const std::size_t a = n.count, b = w.count;
+    if (a <= b + 1 && b <= a + 1 && (oneEditApart(n.name, w.name) || oneEditApart(n.normalized, w.normalized)))
+        return 1;
+    if (n.bare != n.name && (n.bare == w.name || n.bareNormalized == w.normalized || oneEditApart(n.bare, w.name) ||
+                             oneEditApart(n.bareNormalized, w.normalized)))
         return 2;
     // Words added: every character of `wanted` in its place, points aside.
-    std::vector<std::string_view> a, b;
-    for (std::string_view c : characters(x))
-        if (c != ".") a.push_back(c);
-    for (std::string_view c : characters(y))
-        if (c != ".") b.push_back(c);
-    if (b.size() < 2 || a.size() > b.size() + 6) return kNoResemblance;
+    if (w.letters.size() < 2 || n.letters.size() > w.letters.size() + 6) return kNoResemblance;
     std::size_t matched = 0;
-    for (std::size_t i = 0; i < a.size() && matched < b.size(); ++i) matched += a[i] == b[matched];
-    if (matched == b.size()) return 2;
+    for (std::size_t i = 0; i < n.letters.size() && matched < w.letters.size(); ++i)
+        matched += n.letters[i] == w.letters[matched];
+    if (matched == w.letters.size()) return 2;
     // The same characters in another order: "[基数一档]".
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b ? 2 : kNoResemblance;
+    return n.sorted == w.sorted ? 2 : kNoResemblance;
+}
+
+int resemblance(std::string_view name, std::string_view wanted) {
+    if (name == wanted || name.empty()) return kNoResemblance;
+    return resemblance(PreparedName(name), PreparedName(wanted));
 }
 
 std::optional<KeyAndValue> keyAndValue(std::string_view line) {

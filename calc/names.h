@@ -78,6 +78,20 @@ std::pair<std::string, const WrongForm*> sectionInWideBrackets(std::string_view 
 inline constexpr int kNoResemblance = 99;
 int resemblance(std::string_view name, std::string_view wanted);
 
+// A name made ready to be compared with many: each line of a file is
+// compared with every name of Tarvesk's that may be missing.
+struct PreparedName {
+    explicit PreparedName(std::string_view name);
+    std::string name;
+    std::string normalized;            // written alike (looksLike's rules)
+    std::string bare;                  // without remarks in brackets: "生育基数（元）" -> "生育基数"
+    std::string bareNormalized;        // and written alike
+    std::vector<std::string> letters;  // normalized's characters, points aside
+    std::vector<std::string> sorted;   // the same, in order
+    std::size_t count = 0;             // characters but blanks
+};
+int resemblance(const PreparedName& name, const PreparedName& wanted);
+
 // A key line that the reader took whole for a name, because a tab, blanks or
 // nothing stand where its "=" belongs: the name and the value that it means.
 // Nothing where the line does not end in a number.

@@ -27,10 +27,9 @@ using namespace calc_words;
 using calc_reading::readValue;
 using calc_reading::shiftedNumber;
 using namespace calc_names;
+using calc_candidates::Candidates;
 using calc_candidates::KeyCandidate;
-using calc_candidates::keyCandidate;
 using calc_candidates::SectionCandidate;
-using calc_candidates::sectionCandidate;
 using calc_reading::ValueReading;
 using namespace calc_sentences;
 using namespace calc_places;
@@ -50,7 +49,7 @@ bool isBlankAfterNumber(std::string_view rest) {
 
 class Analysis {
 public:
-    explicit Analysis(const ProfileScan& scan) : scan_(scan) {
+    explicit Analysis(const ProfileScan& scan) : scan_(scan), candidates_(scan) {
         for (const ProfileReading& reading : scan_.readings) incomplete_ = incomplete_ || !reading.complete;
     }
 
@@ -179,7 +178,7 @@ private:
     // there is one (0 where none); the sentence that names it joins `text`.
     int sectionLine(const char* name, std::string& text) const {
         const std::string section = bracketed(name);
-        const SectionCandidate like = sectionCandidate(scan_, name, hintLines_);
+        const SectionCandidate like = candidates_.sectionCandidate(name, hintLines_);
         const auto isIt = [&] {
             text += onLine(like.line) + kOwn + like.text + kIsItBefore + section + kIsItAfter + section + kFullStop;
             return like.line;
@@ -234,7 +233,7 @@ private:
         std::vector<const ScannedKey*> taken = hints_;
         for (const ScannedKey& key : at.section->keys)
             if (key.line >= opened) taken.push_back(&key);
-        if (const KeyCandidate like = keyCandidate(*at.section, k.key, taken); like.line) {
+        if (const KeyCandidate like = candidates_.keyCandidate(*at.section, k.key, taken); like.line) {
             text +=
                 onLine(like.line->line) + kOwn + like.line->name + kIsItBefore + k.key + kIsItAfter + k.key + kFullStop;
             line = like.line->line;
@@ -374,7 +373,7 @@ private:
         const ConfigKey& k = configKeys()[i];
         std::string text = bracketed(k.section) + kHasNoBefore + k.key + kColon + consequence(k) + kFullStop;
         const ScannedKey* cause = nullptr;
-        if (const KeyCandidate like = keyCandidate(*at.section, k.key, hints_); like.line) {
+        if (const KeyCandidate like = candidates_.keyCandidate(*at.section, k.key, hints_); like.line) {
             cause = like.line;
             const std::string meant = like.shape == KeyCandidate::noEquals ? k.key + ("=" + like.value) : k.key;
             if (like.shape == KeyCandidate::separator)
@@ -542,6 +541,7 @@ private:
     }
 
     const ProfileScan& scan_;
+    mutable Candidates candidates_;  // what the search learns of each line, kept
     ConfigReport report_;
     bool incomplete_ = false;
     bool missingSection_ = false;
