@@ -155,10 +155,11 @@ SectionCandidate Candidates::sectionCandidate(const char* name, const std::vecto
         for (const ProfileReading& reading : *some) readings.push_back(&reading);
     // A section of the other tier given again: tier 1's copied for tier 2,
     // its name left as it was. The copy holds other figures than the first
-    // (tier 2's); a repeat with the same figures is only a repeat.
+    // (tier 2's), and stands apart from it; a repeat with the same figures
+    // right after its first is only a repeat.
+    int bestScore = 4;
     for (const ProfileReading* reading : readings) {
-        SectionCandidate same;
-        for (std::size_t i = 1; i < reading->sections.size(); ++i) {
+        for (std::size_t i = 2; i < reading->sections.size(); ++i) {
             const ScannedSection& s = reading->sections[i];
             const ScannedSection* first = firstSection(*reading, s.name.c_str());
             if (!isConfigSection(s.name) || first == &s || s.name == name ||
@@ -170,10 +171,9 @@ SectionCandidate Candidates::sectionCandidate(const char* name, const std::vecto
                 const ScannedKey* original = firstKey(*first, key.name.c_str());
                 differs = differs || (original && original->value != key.value);
             }
-            if (differs) return {s.line, sectionText(s), true};
-            same = {s.line, sectionText(s), true};
+            const int score = (differs ? 0 : 2) + (reading->sections[i - 1].name == s.name ? 1 : 0);
+            if (score < bestScore) best = {s.line, sectionText(s), true}, bestScore = score;
         }
-        if (same.line) return same;
     }
     return best;
 }

@@ -431,6 +431,17 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 18 行的 [一档基数] 是不是 [二档基数]？"
            "请改成 [二档基数]。"}},
          "写了两次"},
+        // Tier 2's rates are tier 1's: the copy is the one apart from the first.
+        {"tier 2's rate header left as tier 1's, followed by a repeat of it",
+         utf8ToGbk([] {
+             std::string f = kCorrectFile;
+             f.replace(f.find("[二档费率]"), std::strlen("[二档费率]"), "[一档费率]");
+             return f + "[一档费率]\n养老.单位=0.16\n";
+         }()),
+         {{true, 22,
+           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [一档费率] 是不是 [二档费率]？"
+           "请改成 [二档费率]。"}},
+         "写了两次"},
         {"UTF-16 without a byte-order mark",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
          {{true, 0,
