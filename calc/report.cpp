@@ -445,7 +445,8 @@ private:
                                                                        const ConfigKey& k) {
         const ScannedSection* first = firstSection(reading, k.section);
         for (const ScannedSection& s : reading.sections) {
-            if (&s == first || s.name != k.section || s.line < first->line) continue;
+            // Not a repeat whose line meant another section: its keys are that one's.
+            if (&s == first || s.name != k.section || s.line < first->line || isSectionLine(s.line)) continue;
             if (const ScannedKey* key = firstKey(s, k.key)) return {&s, key};
         }
         return {nullptr, nullptr};

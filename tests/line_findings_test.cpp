@@ -442,6 +442,19 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [一档费率] 是不是 [二档费率]？"
            "请改成 [二档费率]。"}},
          "写了两次"},
+        {"a key hidden in UTF-8, and tier 2's header left as tier 1's",
+         [] {
+             std::string f = utf8ToGbk(kCorrectFile);
+             f.replace(f.find(utf8ToGbk("[二档基数]")), utf8ToGbk("[二档基数]").size(), utf8ToGbk("[一档基数]"));
+             return f.replace(f.find(utf8ToGbk("生育基数=6821")), utf8ToGbk("生育基数=6821").size(), "生育基数=6821");
+         }(),
+         {{true, 4,
+           "[一档基数] 里没有 生育基数：这个基数为空，它的金额按 0 计。第 4 行是用 UTF-8 写的，文件别的行不是，所以读不出"
+           "这一行：请在记事本里重新输入这一行，再保存。"},
+          {true, 16,
+           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
+           "请改成 [二档基数]。"}},
+         "请移到"},
         {"UTF-16 without a byte-order mark",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
          {{true, 0,
