@@ -386,7 +386,7 @@ private:
             text += kWrittenInBefore + onLine(other.key->line) + kOwn + bracketed(other.section->name.c_str()) + kIn +
                     kMoveTo + bracketed(k.section) + kIn + kFullStop;
             cause = other.key;
-        } else if ((cause = firstKey(at.reading->sections.front(), k.key))) {
+        } else if ((cause = keyAboveSections(*at.reading, k))) {
             text += kWrittenInBefore + onLine(cause->line) + kAboveSections + kMoveTo + bracketed(k.section) + kIn +
                     kFullStop;
         } else if (const auto [section, key] = inLaterSection(*at.reading, k); key) {
@@ -439,6 +439,13 @@ private:
             }
         }
         return {};
+    }
+
+    // The key above the first section line, where no line above it meant to
+    // open a section (whose keys are that section's).
+    const ScannedKey* keyAboveSections(const ProfileReading& reading, const ConfigKey& k) const {
+        const ScannedKey* key = firstKey(reading.sections.front(), k.key);
+        return key && !sectionOpenedBefore(reading.sections.front(), *key) ? key : nullptr;
     }
 
     std::pair<const ScannedSection*, const ScannedKey*> inLaterSection(const ProfileReading& reading,

@@ -455,6 +455,19 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
            "请改成 [二档基数]。"}},
          "请移到"},
+        {"a key hidden in UTF-8, and tier 1's keys above the first section",
+         [] {
+             std::string f = utf8ToGbk(kCorrectFile);
+             f.replace(f.find(utf8ToGbk("[一档基数]")), utf8ToGbk("[一档基数]").size(), utf8ToGbk("{一档基数}"));
+             return f.replace(f.find(utf8ToGbk("工伤基数=1")), utf8ToGbk("工伤基数=1").size(), "工伤基数=1");
+         }(),
+         {{true, 1,
+           "文件里没有小节 [一档基数]：它的 5 个基数都为空，金额都按 0 计。第 1 行的 {一档基数} 是不是 [一档基数]？"
+           "请改成 [一档基数]。"},
+          {true, 20,
+           "[二档基数] 里没有 工伤基数：这个基数为空，它的金额按 0 计。第 20 行是用 UTF-8 写的，文件别的行不是，所以读不出"
+           "这一行：请在记事本里重新输入这一行，再保存。"}},
+         "请移到"},
         {"UTF-16 without a byte-order mark",
          editedAs(ProfileEncoding::utf16le, "=0.16", "=0.16").substr(2),
          {{true, 0,
