@@ -114,7 +114,10 @@ private:
     void mixedEncodings() {
         if (scan_.asUtf8.empty() || scan_.firstNonUtf8Line == 0) return;  // a GBK file: its UTF-8 lines are named
         // A section or a key that only UTF-8 gives; a key under a section
-        // line in GBK, which the file as UTF-8 cannot read, is one too.
+        // line in GBK, which the file as UTF-8 cannot read, is one too, and
+        // so is any key that the reading as GBK misses where UTF-8 has it:
+        // there a lead byte may have taken a line end, and the lines as GBK
+        // reads them are not the file's.
         const ProfileReading& utf8 = scan_.asUtf8.front();
         const auto inUtf8 = [&utf8](const char* key) {
             for (const ScannedSection& s : utf8.sections)
@@ -124,8 +127,7 @@ private:
         for (int i = 0; i < kConfigKeyCount; ++i) {
             const ConfigKey& k = configKeys()[i];
             const Located read = locate(scan_, k);
-            if ((!read.section && firstSection(utf8, k.section)) || (read.section && !read.key && inUtf8(k.key)))
-                mixed_.set(i);
+            if ((!read.section && firstSection(utf8, k.section)) || (!read.key && inUtf8(k.key))) mixed_.set(i);
         }
         if (mixed_.none()) return;
         const int line = scan_.firstNonUtf8Line;

@@ -369,7 +369,8 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
            "这个文件混用了两种编码：第 7 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
            "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 7 行，再以 UTF-8 保存。"}},
          "是用 UTF-8 写的"},
-        // Garbled in the reading as GBK, the line is found in the reading as UTF-8.
+        // Read as GBK, a UTF-8 file's lines are garbled and a lead byte may take a
+        // line end: every figure that that reading misses is the two encodings'.
         {"a UTF-8 file with a line in GBK and a remark in a section's brackets",
          [] {
              std::string f = kCorrectFile;
@@ -378,11 +379,19 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
          }(),
          {{true, 12,
            "这个文件混用了两种编码：第 12 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
-           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"},
-          {true, 22,
-           "文件里没有小节 [二档费率]：它的 8 个费率都按 0 计。第 22 行的 [二档费率（%）] 是不是 [二档费率]？"
-           "请改成 [二档费率]。"}},
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"}},
          "请加上一行"},
+        // "✓" read as GBK ends in a lead byte, which takes the line end.
+        {"a UTF-8 file whose section line is in GBK, after a line that ends in a check mark",
+         [] {
+             std::string f = kCorrectFile;
+             return f.replace(f.find("失业.个人=0.005\n[二档基数]"), std::strlen("失业.个人=0.005\n[二档基数]"),
+                              "失业.个人=0.005 ; 已核对 \u2713\n" + utf8ToGbk("[二档基数]"));
+         }(),
+         {{true, 16,
+           "这个文件混用了两种编码：第 16 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 16 行，再以 UTF-8 保存。"}},
+         "另起一行"},
         {"a UTF-8 file with a line in GBK and tier 2's header left as tier 1's",
          [] {
              std::string f = kCorrectFile;
@@ -391,10 +400,7 @@ TEST(FileFindings, LinesReadOtherwiseThanMeantAreNamed) {
          }(),
          {{true, 12,
            "这个文件混用了两种编码：第 12 行不是 UTF-8，别的行是，所以 Tarvesk 把整个文件按 GBK 读，读不到用 UTF-8 "
-           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"},
-          {true, 16,
-           "文件里没有小节 [二档基数]：它的 5 个基数都为空，金额都按 0 计。第 16 行的 [一档基数] 是不是 [二档基数]？"
-           "请改成 [二档基数]。"}},
+           "写的值（按空或 0 计）。请在记事本的“打开”对话框里选编码 UTF-8 打开它，重新输入第 12 行，再以 UTF-8 保存。"}},
          "请加上一行"},
         // Tier 1's rates below a line that the reader does not take are no
         // key of tier 2 written in the wrong place: moving one would lose it.
