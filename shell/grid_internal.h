@@ -294,11 +294,25 @@ void placeEditor(GridInfo& g);
 void beginEdit(GridInfo& g, const std::wstring& text);
 void endEdit(GridInfo& g, bool commit);
 
-// ---- grid.cpp ----
+// ---- grid_selection.cpp ----
+// Tells MSAA's and UI Automation's clients of an event on a cell.
 void notifyCell(GridInfo& g, DWORD event, int row, int column);
 // A cell's text changed from `before` to what it holds now.
 void notifyNameChange(GridInfo& g, int row, int column, const std::string& before);
+// UI Automation's root element, made at the first request; null without the library.
+IRawElementProviderSimple* automationRoot(GridInfo& g);
+// The selected block, repainted and announced.
+void setSelection(GridInfo& g, const CellRange& range);
+// The focus cell, repainted and announced; the selection stays.
+void setFocusCell(GridInfo& g, GridCell cell);
+// The focus cell and a selection of it alone.
 void moveFocusTo(GridInfo& g, GridCell cell);
 void moveFocusForward(GridInfo& g);
+// The selection to the clipboard, tab-separated, fields quoted as configured.
+void copySelection(GridInfo& g);
+// How a copied cell's text is written: as it is, or as the owner quotes it.
+enum class Fields { plain, quoted };
+// Tabs between the cells of a row, CRLF between rows, none after the last.
+std::wstring rangeText(const GridInfo& g, const CellRange& range, Fields fields);
 
 }  // namespace grid_internal
