@@ -161,14 +161,14 @@ SectionCandidate Candidates::sectionCandidate(const char* name, const std::vecto
     for (const ProfileReading* reading : readings) {
         for (std::size_t i = 2; i < reading->sections.size(); ++i) {
             const ScannedSection& s = reading->sections[i];
+            if (!isConfigSection(s.name)) continue;
             const ScannedSection* first = firstSection(*reading, s.name.c_str());
-            if (!isConfigSection(s.name) || first == &s || s.name == name ||
-                isBaseSection(s.name) != isBaseSection(name) ||
+            if (first == &s || s.name == name || isBaseSection(s.name) != isBaseSection(name) ||
                 std::find(taken.begin(), taken.end(), s.line) != taken.end())
                 continue;
             bool differs = false;
             for (const ScannedKey& key : s.keys) {
-                const ScannedKey* original = firstKey(*first, key.name.c_str());
+                const ScannedKey* original = firstKeys_.of(*first, key.name);
                 differs = differs || (original && original->value != key.value);
             }
             const int score = (differs ? 0 : 2) + (reading->sections[i - 1].name == s.name ? 1 : 0);

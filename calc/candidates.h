@@ -20,6 +20,7 @@
 
 #include "calc/calc.h"
 #include "calc/names.h"
+#include "calc/places.h"
 
 namespace calc_candidates {
 
@@ -77,6 +78,7 @@ private:
     const ProfileScan& scan_;
     std::unordered_map<const ScannedKey*, KeyCandidate> keys_;
     std::optional<std::vector<SectionLine>> sectionLines_;
+    calc_places::FirstKeys firstKeys_;
 };
 
 }  // namespace calc_candidates

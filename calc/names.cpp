@@ -5,12 +5,24 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "numtext/numtext.h"
 #include "seam/gbk_bytes.h"
 
 namespace calc_names {
 namespace {
+
+// Each character that another spelling stands for, and the one meant:
+// asked for every character of every line that may be a name.
+const std::unordered_map<std::string_view, std::string_view>& spellings() {
+    static const std::unordered_map<std::string_view, std::string_view> map = [] {
+        std::unordered_map<std::string_view, std::string_view> m;
+        for (const Spelling& s : kSpellings) m.emplace(s.written, s.meant);
+        return m;
+    }();
+    return map;
+}
 
 // The name as looksLike compares it.
 std::string writtenAlike(std::string_view name) {
@@ -21,9 +33,8 @@ std::string writtenAlike(std::string_view name) {
         std::string ch(c);
         if (const NumberChar twin = numberCharAt(c, 0); c.size() == 2 && twin.ascii) ch = std::string(1, twin.ascii);
         if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
-        for (const Spelling& s : kSpellings)
-            if (ch == s.written) ch = s.meant;
-        out += ch;
+        const auto spelled = spellings().find(ch);
+        out += spelled == spellings().end() ? ch : spelled->second;
     }
     return out;
 }

@@ -32,6 +32,14 @@ const ScannedKey* firstKey(const ScannedSection& section, const char* name) {
     return nullptr;
 }
 
+const ScannedKey* FirstKeys::of(const ScannedSection& section, const std::string& name) {
+    auto [at, added] = sections_.try_emplace(&section);
+    if (added)
+        for (const ScannedKey& key : section.keys) at->second.try_emplace(key.name, &key);
+    const auto found = at->second.find(name);
+    return found == at->second.end() ? nullptr : found->second;
+}
+
 Located locate(const ProfileScan& scan, const ConfigKey& k) {
     Located found;
     for (const ProfileReading& reading : scan.readings) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "calc/calc.h"
 
@@ -24,6 +26,17 @@ bool isKnownKey(const std::string& key);
 const ScannedSection* firstSection(const ProfileReading& reading, const char* name);
 
 const ScannedKey* firstKey(const ScannedSection& section, const char* name);
+
+// firstKey for the loops over every key of a file: each section's keys
+// are indexed by name once, at the first question about it, where a search
+// for each key would make the loop quadratic in the keys.
+class FirstKeys {
+public:
+    const ScannedKey* of(const ScannedSection& section, const std::string& name);
+
+private:
+    std::unordered_map<const ScannedSection*, std::unordered_map<std::string_view, const ScannedKey*>> sections_;
+};
 
 struct Located {
     const ProfileReading* reading = nullptr;

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "calc/name_forms.h"
 #include "calc/names.h"
 #include "calc/places.h"
+#include "calc/repeats.h"
 #include "calc/sentences.h"
 #include "calc/tables.h"
 #include "calc/value_reading.h"
@@ -33,6 +35,7 @@ using calc_candidates::SectionCandidate;
 using calc_reading::ValueReading;
 using namespace calc_sentences;
 using namespace calc_places;
+using calc_repeats::countText;
 
 // What a missing or unusable value gives.
 const char* consequence(const ConfigKey& k) { return k.isBase ? kBaseCounts : kRateCounts; }
@@ -51,20 +54,21 @@ class Analysis {
 public:
     explicit Analysis(const ProfileScan& scan) : scan_(scan), candidates_(scan) {
         for (const ProfileReading& reading : scan_.readings) incomplete_ = incomplete_ || !reading.complete;
+        for (int i = 0; i < kConfigKeyCount; ++i) located_[i] = locate(scan_, configKeys()[i]);
     }
 
     ConfigReport run() {
         if (scan_.tooLarge) {
             add(true, 0, allKeys(), kFileTooLarge);
-            return std::move(report_);
+            return finished();
         }
         if (!scan_.readable) {
             add(true, 0, allKeys(), kUnreadable);
-            return std::move(report_);
+            return finished();
         }
         if (scan_.utf16WithoutMark) {
             add(true, 0, allKeys(), kUtf16WithoutMark);
-            return std::move(report_);
+            return finished();
         }
         fileNotes();
         mixedEncodings();
@@ -79,13 +83,10 @@ public:
         }
         repeatsAndStrays();
         // A line that a problem names as its likely cause is never harmless.
+        report_.findings = found_.take();
         std::vector<Finding>& found = report_.findings;
         found.erase(std::remove_if(found.begin(), found.end(),
-                                   [this](const Finding& f) {
-                                       return !f.problem && f.line > 0 &&
-                                              std::find(hintLines_.begin(), hintLines_.end(), f.line) !=
-                                                  hintLines_.end();
-                                   }),
+                                   [this](const Finding& f) { return !f.problem && isHintLine(f.line); }),
                     found.end());
         return std::move(report_);
     }
@@ -93,8 +94,29 @@ public:
 private:
     static std::bitset<kConfigKeyCount> allKeys() { return std::bitset<kConfigKeyCount>().set(); }
 
+    ConfigReport finished() {
+        report_.findings = found_.take();
+        return std::move(report_);
+    }
+
     void add(bool problem, int line, std::bitset<kConfigKeyCount> keys, std::string text) {
-        report_.findings.push_back({problem, line, keys, std::move(text)});
+        found_.add({problem, line, keys, std::move(text)});
+    }
+
+    // A finding that a file may hold any number of times: named for the
+    // group's first few lines, the rest counted in a sentence of `subject`
+    // and `tail`. A harmless line that a problem names is not counted.
+    void addRepeat(const std::string& group, bool problem, int line, std::bitset<kConfigKeyCount> keys,
+                   const std::function<std::string()>& text, std::string subject, std::string tail) {
+        if (!problem && isHintLine(line)) return;
+        found_.add(group, problem, line, keys, text,
+                   [subject = std::move(subject), tail = std::move(tail)](long long count, int first) {
+                       return subject + kRestBefore + onLine(first) + kRestFrom + countText(count) + kRestSame + tail;
+                   });
+    }
+
+    bool isHintLine(int line) const {
+        return line > 0 && std::find(hintLines_.begin(), hintLines_.end(), line) != hintLines_.end();
     }
 
     void fileNotes() {
@@ -126,7 +148,7 @@ private:
         };
         for (int i = 0; i < kConfigKeyCount; ++i) {
             const ConfigKey& k = configKeys()[i];
-            const Located read = locate(scan_, k);
+            const Located& read = located_[i];
             if ((!read.section && firstSection(utf8, k.section)) || (!read.key && inUtf8(k.key))) mixed_.set(i);
         }
         if (mixed_.none()) return;
@@ -279,7 +301,7 @@ private:
     void checkKey(int i) {
         const ConfigKey& k = configKeys()[i];
         const std::bitset<kConfigKeyCount> keys = std::bitset<kConfigKeyCount>().set(i);
-        const Located at = locate(scan_, k);
+        const Located& at = located_[i];
         if (!at.key && incomplete_) {
             report_.unchecked.set(i);  // it may stand past the part scanned
             return;
@@ -313,7 +335,7 @@ private:
         // "6821医保基数=6821": the rest is a key whose line end was lost,
         // which the problem of that key names; this value is read right.
         const bool misread = meant.misread(number.value) && !holdsKeyLine(meant.unread);
-        const std::size_t before = report_.findings.size();
+        const std::size_t before = found_.size();
         if (const ScannedKey* rest = restOfValue(*at.section, *at.key)) {
             add(true, line, keys,
                 said + kReadAs + numberToText(number.value) + kColon + onLine(line) + kSplitBefore +
@@ -344,7 +366,7 @@ private:
         }
         if (!isBlankAfterNumber(std::string_view(value).substr(number.length))) {
             add(false, line, keys, said + kTextAfterBefore + numberToText(number.value) + kFullStop);
-        } else if (!at.key->written.empty() && report_.findings.size() == before) {
+        } else if (!at.key->written.empty() && found_.size() == before) {
             // Nothing else quotes it: the cell shows a number that the file does not.
             add(false, line, keys,
                 where(k) + kOf + quoted(at.key->written) + " " + kForeignReadAs + quoted(value) + kFullStop);
@@ -469,15 +491,18 @@ private:
     // that the reader puts them in.
     void repeatsAndStrays() {
         for (const ProfileScan::MarkedLine& marked : scan_.markedLines) {
-            if (std::find(hintLines_.begin(), hintLines_.end(), marked.line) == hintLines_.end())
-                add(false, marked.line, {},
-                    onLine(marked.line) + kMarkBefore +
-                        (marked.section ? bracketed(marked.name.c_str()) : marked.name) + kMarkAfter);
+            const std::string name = marked.section ? bracketed(marked.name.c_str()) : marked.name;
+            addRepeat(
+                "marked " + name, false, marked.line, {},
+                [&] { return onLine(marked.line) + kMarkBefore + name + kMarkAfter; }, name, kRestMarked);
         }
         for (const ProfileReading& reading : scan_.readings) {
             for (const ScannedKey* key : keysAsMeant(reading.sections.front())) {
                 if (isKnownKey(key->name) && !isHint(*key))
-                    add(false, key->line, {}, onLine(key->line) + kOwn + key->name + kBeforeSections);
+                    addRepeat(
+                        "above " + key->name, false, key->line, {},
+                        [&] { return onLine(key->line) + kOwn + key->name + kBeforeSections; }, key->name,
+                        kRestBeforeSections);
             }
             for (std::size_t i = 1; i < reading.sections.size(); ++i) {
                 const ScannedSection& s = reading.sections[i];
@@ -486,16 +511,21 @@ private:
                 // Given again where another section was meant: its keys are that one's.
                 if (first != &s && isSectionLine(s.line)) continue;
                 if (first != &s) {
-                    add(false, s.line, {},
-                        onLine(s.line) + kOwn + bracketed(s.name.c_str()) + kSectionAgainAfter + onLine(first->line) +
-                            kTheFirst + bracketed(s.name.c_str()) + kFullStop);
+                    const std::string name = bracketed(s.name.c_str());
+                    addRepeat(
+                        "section " + name, false, s.line, {},
+                        [&] {
+                            return onLine(s.line) + kOwn + name + kSectionAgainAfter + onLine(first->line) + kTheFirst +
+                                   name + kFullStop;
+                        },
+                        name, kRestAgain + onLine(first->line) + kTheFirst + name + kFullStop);
                 }
                 for (const ScannedKey* key : keysAsMeant(s)) {
                     if (!isKeyOf(s.name, key->name)) {
                         if (!isComment(key->name) && !isHint(*key)) strayKey(*key);
                         continue;
                     }
-                    const ScannedKey* firstOfName = firstKey(*first, key->name.c_str());
+                    const ScannedKey* firstOfName = firstKeys_.of(*first, key->name);
                     if (firstOfName && firstOfName != key) repeatedKey(reading, s, *key, *firstOfName);
                 }
             }
@@ -515,9 +545,12 @@ private:
     void strayKey(const ScannedKey& key) {
         const auto [meant, form] = keyBeforeSeparator(key.name);
         if (form && isKnownKey(meant))
-            add(false, key.line, {}, wideSentence(key, *form));
+            addRepeat(
+                "wide " + key.name, false, key.line, {}, [&] { return wideSentence(key, *form); }, key.name, kRestWide);
         else
-            add(false, key.line, {}, onLine(key.line) + kOwn + key.name + kStrayAfter);
+            addRepeat(
+                "stray " + key.name, false, key.line, {},
+                [&] { return onLine(key.line) + kOwn + key.name + kStrayAfter; }, key.name, kRestStray);
     }
 
     // A key given again, in its section or in a repeat of it: only the first
@@ -527,19 +560,26 @@ private:
         for (int i = 0; i < kConfigKeyCount; ++i) {
             const ConfigKey& k = configKeys()[i];
             if (s.name != k.section || again.name != k.key) continue;
-            const Located at = locate(scan_, k);
+            const Located& at = located_[i];
             if (at.key == &first && at.reading == &reading && again.value != first.value) {
-                add(true, again.line, std::bitset<kConfigKeyCount>().set(i),
-                    where(k) + kWrittenTwice + onLine(first.line) + kLineSays + quoted(first) + kComma +
-                        onLine(again.line) + kLineSays + quoted(again) + kOnlyReads + onLine(first.line) + kOwnComma +
-                        onLine(again.line) + kNotCounted);
+                addRepeat(
+                    "twice " + std::to_string(i), true, again.line, std::bitset<kConfigKeyCount>().set(i),
+                    [&] {
+                        return where(k) + kWrittenTwice + onLine(first.line) + kLineSays + quoted(first) + kComma +
+                               onLine(again.line) + kLineSays + quoted(again) + kOnlyReads + onLine(first.line) +
+                               kOwnComma + onLine(again.line) + kNotCounted;
+                    },
+                    where(k), kRestNotCounted + onLine(first.line) + kRestOnlyOne);
                 return;
             }
         }
-        if (&s == firstSection(reading, s.name.c_str()))
-            add(false, again.line, {},
-                onLine(again.line) + kOwn + bracketed(s.name.c_str()) + " " + again.name + kKeyAgainAfter +
-                    onLine(first.line) + kThatOne);
+        if (&s == firstSection(reading, s.name.c_str())) {
+            const std::string name = bracketed(s.name.c_str()) + " " + again.name;
+            addRepeat(
+                "again " + name, false, again.line, {},
+                [&] { return onLine(again.line) + kOwn + name + kKeyAgainAfter + onLine(first.line) + kThatOne; }, name,
+                kRestAgain + onLine(first.line) + kThatOne);
+        }
     }
 
     // Whether a problem's advice already names this key (as a misspelling or
@@ -552,6 +592,9 @@ private:
 
     const ProfileScan& scan_;
     mutable Candidates candidates_;  // what the search learns of each line, kept
+    calc_repeats::Findings found_;
+    std::array<Located, kConfigKeyCount> located_;  // where the program reads each lookup
+    FirstKeys firstKeys_;
     ConfigReport report_;
     bool incomplete_ = false;
     bool missingSection_ = false;

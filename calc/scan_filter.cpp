@@ -16,11 +16,17 @@ namespace {
 // A section line or a line that may mean one ("[1档基数]", "(二档基数)",
 // "[一档基数（元）]"): a candidate for a missing section.
 bool likeConfigSection(std::string_view line) {
+    static const std::vector<PreparedName> sections = [] {
+        std::vector<PreparedName> names;
+        for (const Tier& tier : kTiers)
+            for (const char* name : {tier.baseSection, tier.rateSection}) names.emplace_back(name);
+        return names;
+    }();
     const std::string meant = sectionMeant(line);
     if (meant.empty()) return false;
-    for (const Tier& tier : kTiers)
-        for (const char* name : {tier.baseSection, tier.rateSection})
-            if (meant == name || resemblance(meant, name) < kNoResemblance) return true;
+    const PreparedName prepared(meant);
+    for (const PreparedName& name : sections)
+        if (meant == name.name || resemblance(prepared, name) < kNoResemblance) return true;
     return false;
 }
 

@@ -3,11 +3,59 @@
 // which of them reads a given path (profileSource).
 #include "platform/platform.h"
 
+#include "platform/profile_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include "platform/win32_paths.h"
 #endif
+
+namespace {
+
+// A file's text for the second path, as cleanFile decodes it; empty where
+// the file could not be read or its encoding is not taken.
+struct SecondText {
+    std::string path;
+    ProfileEncoding encoding = ProfileEncoding::codePage936;
+    std::string text;
+};
+
+using profile_text::cleanFile;
+using profile_text::readProfileCleanText;
+
+thread_local ProfileTextScope* innermost = nullptr;  // the thread's scope, if any
+thread_local SecondText kept;                        // the text that it keeps
+
+// The second path: the file's text, read and decoded, or as the scope keeps
+// it, looked up where its encoding is one that `accepts` takes.
+std::string lookUpSecond(const char* section, const char* key, const char* path,
+                         bool (*read)(const char* path, std::string& bytes), bool (*accepts)(ProfileEncoding)) {
+    if (!innermost || kept.path != path) {
+        kept = SecondText{path, ProfileEncoding::codePage936, {}};
+        std::string bytes;
+        if (read(path, bytes)) {
+            try {
+                kept.encoding = profileEncoding(bytes);
+                if (accepts(kept.encoding)) kept.text = cleanFile(bytes, kept.encoding);
+            } catch (...) {
+                kept.encoding = ProfileEncoding::codePage936;  // out of memory: treated as unreadable
+            }
+        }
+    }
+    std::string value = accepts(kept.encoding) ? readProfileCleanText(section, key, kept.text) : std::string();
+    if (!innermost) kept = SecondText{};  // kept for this lookup only
+    return value;
+}
+
+}  // namespace
+
+ProfileTextScope::ProfileTextScope() : outer_(innermost) { innermost = this; }
+
+ProfileTextScope::~ProfileTextScope() {
+    innermost = outer_;
+    if (!innermost) kept = SecondText{};
+}
 
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path) {
     // Our reader decodes a file with a byte-order mark itself. Only a lookup
@@ -15,9 +63,8 @@ std::string readProfileAnyEncoding(const char* section, const char* key, const c
     // to be valid UTF-8 is still read as GBK.
     std::string value = readProfileNative(section, key, path);
     if (!value.empty() || !section || !key || !path) return value;
-    std::string bytes;
-    if (!readWholeFile(path, bytes) || profileEncoding(bytes) != ProfileEncoding::utf8) return {};
-    return readProfileBytes(section, key, bytes, ProfileEncoding::utf8);
+    return lookUpSecond(section, key, path, readWholeFile,
+                        [](ProfileEncoding encoding) { return encoding == ProfileEncoding::utf8; });
 }
 
 #ifdef _WIN32
@@ -27,12 +74,11 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
     // The path is in the ANSI code page; our file functions take UTF-8.
     const std::wstring wide = widen(CP_ACP, path);
     if (wide.empty()) return {};
-    std::string bytes;
-    if (!readWholeFile(toUtf8(wide).c_str(), bytes)) return {};
     // Our reader, on a file that is not plain code page 936.
-    const ProfileEncoding encoding = profileEncoding(bytes);
-    if (encoding == ProfileEncoding::codePage936) return {};
-    return readProfileBytes(section, key, bytes, encoding);
+    return lookUpSecond(
+        section, key, path,
+        [](const char* ansi, std::string& bytes) { return readWholeFile(toUtf8(widen(CP_ACP, ansi)).c_str(), bytes); },
+        [](ProfileEncoding encoding) { return encoding != ProfileEncoding::codePage936; });
 }
 
 ConfigSource profileSource(const std::string& path) {

@@ -219,6 +219,16 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
     }
 }
 
+std::string profile_text::readProfileCleanText(const char* section, const char* key, const std::string& text) {
+    if (!section || !key) return {};
+    try {
+        const AskedNames names{cleanName(section), cleanName(key)};
+        return *lookUp(text, names.sectionView(), names.keyView(), false);
+    } catch (...) {
+        return {};
+    }
+}
+
 std::string readProfileBytes(const char* section, const char* key, const std::string& bytes, ProfileEncoding encoding) {
     if (!section || !key) return {};
     try {

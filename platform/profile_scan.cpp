@@ -21,8 +21,12 @@ ProfileReading scanText(std::string_view s, ScanFilter keep) {
     ProfileReading reading;
     reading.sections.push_back({});  // the keys above the first section line
     bool lastKept = true;            // the last section line: accepted, or holding a kept key
-    std::size_t pos = 0, n = s.size();
+    std::size_t pos = 0, n = s.size(), kept = 0;
     for (int lineNumber = 1; pos < n; ++lineNumber) {
+        if (kept == kMaxScannedLines) {
+            reading.complete = false;
+            break;
+        }
         const std::size_t eol = *lineEnd(s, pos, false);
         const ParsedLine line = parseLine(s, pos, eol);
         pos = nextLine(s, eol);
@@ -31,7 +35,7 @@ ProfileReading scanText(std::string_view s, ScanFilter keep) {
             ScannedSection section{shownName(s, line.name), lineNumber, {}};
             const bool wanted = !keep || keep(section.name, nullptr);
             if (lastKept || reading.sections.size() == 1)
-                reading.sections.push_back(std::move(section));
+                reading.sections.push_back(std::move(section)), ++kept;
             else
                 reading.sections.back() = std::move(section);  // a section that keeps nothing holds no place
             lastKept = wanted;
@@ -40,6 +44,7 @@ ProfileReading scanText(std::string_view s, ScanFilter keep) {
             if (line.hasEquals) key.value = copyValue(s, line.value, &key.written);
             if (keep && !keep(reading.sections.back().name, &key)) continue;
             reading.sections.back().keys.push_back(std::move(key));
+            ++kept;
             lastKept = true;
         }
     }

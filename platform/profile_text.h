@@ -45,6 +45,8 @@ std::size_t charSize(std::string_view s, std::size_t i, std::size_t end);
 
 // The file decoded as `encoding` says; a mark that it names is skipped.
 std::string cleanFile(const std::string& bytes, ProfileEncoding encoding);
+// A lookup in a file's text that cleanFile gave.
+std::string readProfileCleanText(const char* section, const char* key, const std::string& text);
 // A name as the A function hands it to the platform.
 std::string cleanName(const char* name);
 

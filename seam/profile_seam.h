@@ -8,6 +8,7 @@
 //   scan.readings[0].sections[1].keys[0]        -> {"养老基数", "6821", line 2}
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ struct ScannedSection {
 };
 struct ProfileReading {
     std::vector<ScannedSection> sections;
-    bool complete = true;  // false: memory ran out before the scan reached the file's end
+    bool complete = true;  // false: the scan kept kMaxScannedLines before the file's end
 };
 
 // Which lines a scan keeps: a section line (key == nullptr) or a key line of
@@ -104,3 +105,12 @@ struct ProfileScan {
 // refused, by its size where the system knows it, else once that many bytes
 // have come.
 inline constexpr unsigned long long kMaxProfileBytes = 64ull << 20;
+
+// The most lines that a scan keeps for the analysis, in each reading. A
+// hand-made Tarvesk.ini holds a few dozen, and a million covers a key
+// pasted 500,000 times with room to spare; the analysis of a million kept
+// lines of the costliest shape (near-sections, stray keys) takes about 2 s
+// and 320 MB natively, half that memory in the 32-bit program. Past it the
+// reading is cut short: the lookups that it did not reach are unchecked,
+// and the notes say that only a part of the file was checked.
+inline constexpr std::size_t kMaxScannedLines = 1'000'000;

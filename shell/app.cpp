@@ -110,10 +110,12 @@ ConfigSource configSource() { return profileSource(configPath()); }
 // go between the load and the fill at the first one.
 void loadAndFill(GridSink& sink, bool first) {
     const ProfileScan scan = scanProfileFile(configPath().c_str(), analysisKeeps);
-    if (scan.tooLarge)
+    if (scan.tooLarge) {
         process().config = ContributionConfig{};  // as the analysis says: every base empty, every rate 0
-    else
+    } else {
+        const ProfileTextScope once;  // a file in UTF-8 decoded once for the 26 lookups
         loadContributionConfig(process().config, configSource());
+    }
     if (first) setSpacerColumnWidths(sink);
     fillContributionGrid(sink, process().config, analyseConfig(scan));
 }

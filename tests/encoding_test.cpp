@@ -153,4 +153,23 @@ TEST(SavedEncodings, TheFileDecidesHowItIsRead) {
     }
 }
 
+// A load decodes a file in UTF-8 once for its lookups; the next load reads
+// the file anew, so an edit between two loads is seen.
+TEST(SavedEncodings, EachLoadReadsTheFileAnew) {
+    const std::string utf8 = gbkToUtf8(exampleGbk());
+    const TestFile file(utf8);
+    const ConfigSource source = profileSource(absolutePath(file.path().c_str()));
+    const auto load = [&source] {
+        const ProfileTextScope once;
+        ContributionConfig config;
+        loadContributionConfig(config, source);
+        return buildContributionTable(config).cells[2][0].value_or("");
+    };
+    EXPECT_EQ(load(), "6821");
+    std::string changed = utf8;
+    changed.replace(changed.find("=6821"), 5, "=6822");  // the same size
+    std::ofstream(file.path(), std::ios::binary | std::ios::trunc).write(changed.data(), changed.size());
+    EXPECT_EQ(load(), "6822");
+}
+
 }  // namespace

@@ -227,7 +227,10 @@ int run(int argc, char** argv) {
     }
 
     ContributionConfig config;
-    if (!scan.tooLarge) loadContributionConfig(config, source);
+    if (!scan.tooLarge) {
+        const ProfileTextScope once;  // a file in UTF-8 decoded once for the 26 lookups
+        loadContributionConfig(config, source);
+    }
     if (options.notes) {
         const ContributionTable table = buildContributionTable(config, report);
         std::string out;
