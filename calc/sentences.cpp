@@ -46,11 +46,14 @@ std::string reasonFor(const WayFound& w, bool rate) {
 }
 
 // "… 读作 8：数里不要用千位分隔符。请写 8000。", or where what follows the
-// number leaves it open, "… 读作 0.16：数后面的 "0.08" 没有读到。请检查，只写一个数。"
+// number leaves it open, "… 读作 0.16：数后面的 "0.08" 没有读到。请检查，只写一个数。",
+// or where the number meant is beyond a double, "… 读作 1：数里不要写 "k"，要写出整个数。
+// 这样写出的数超出了数的范围：请检查。"
 std::string misreadSentence(const std::string& said, double read, const ValueReading& meant, bool rate) {
     std::string text = said + kReadAs + numberToText(read) + kColon;
     for (std::size_t w = 0; w < meant.ways.size(); ++w) text += (w ? kComma : "") + reasonFor(meant.ways[w], rate);
     if (!meant.meant.empty()) return text + kWriteIt + meant.meant + kFullStop;
+    if (meant.beyondRange) return text + kMeantBeyondRange;
     if (meant.unread.empty()) return text + kCheckOneNumber;
     return text + (meant.ways.empty() ? "" : kComma) + kUnreadBefore + quoted(meant.unread) + kUnreadAfter +
            kCheckOneNumber;

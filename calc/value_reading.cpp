@@ -8,6 +8,7 @@
 #include "calc/value_roles.h"
 #include "numtext/numtext.h"
 #include "seam/note_text.h"
+#include "seam/visible_text.h"
 
 namespace calc_reading {
 namespace {
@@ -52,15 +53,16 @@ Ch asciiCh(std::size_t at, std::size_t size, char c) {
     return ch;
 }
 
+// Whether a number text reads as a double that is neither infinite nor, for
+// a digit other than 0 before its exponent, zero: a number that can be written.
+bool withinRange(const std::string& number) {
+    const double x = textToNumber(number);
+    const std::size_t end = std::min(number.find_first_of("eEdD"), number.size());
+    return std::isfinite(x) && (x != 0 || number.find_first_of("123456789") >= end);
+}
+
 // Unicode spaces that a UTF-8 or UTF-16 file may hold, which GBK lacks.
 bool isSpace(char32_t c) { return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F; }
-
-// Characters that show as nothing: zero-width ones, direction marks and
-// controls, the soft hyphen, the byte-order mark.
-bool isInvisible(char32_t c) {
-    return c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
-}
 
 std::vector<Ch> characters(std::string_view s) {
     std::vector<Ch> out;
@@ -74,7 +76,7 @@ std::vector<Ch> characters(std::string_view s) {
                                  printed == '-' || printed == 'e' || printed == 'E';
             Ch ch{i, note::kEscapeSize, numeric ? Kind::foreignNumeric : Kind::other, printed, 0};
             if (isSpace(e.code)) ch = {i, note::kEscapeSize, Kind::blank, ' ', 0};
-            if (isInvisible(e.code)) ch = {i, note::kEscapeSize, Kind::invisible, printed, 0};
+            if (visible::showsNothing(e.code)) ch = {i, note::kEscapeSize, Kind::invisible, printed, 0};
             if (e.code == 0x2031) ch = {i, note::kEscapeSize, Kind::perTenThousand, 0, -4};  // ‱
             out.push_back(ch);
             i += note::kEscapeSize;
@@ -130,8 +132,14 @@ public:
         });
         if (!m_.unread.empty() || twoReadings) {
             m_.meant.clear();
-        } else if (shift_ != 0) {
-            m_.meant = shiftedNumber(m_.meant, shift_);
+        } else {
+            if (shift_ != 0) m_.meant = shiftedNumber(m_.meant, shift_);
+            // Digits that no double holds ("1kkk…", a long run of groups,
+            // "1,000e400") are no number to advise.
+            if (m_.meant.empty() || !withinRange(m_.meant)) {
+                m_.meant.clear();
+                m_.beyondRange = true;
+            }
         }
         return std::move(m_);
     }
@@ -444,7 +452,8 @@ std::string shiftedNumber(const std::string& number, int places) {
     std::string fraction = digits.substr(static_cast<std::size_t>(at));
     fraction.erase(std::min(fraction.find_last_not_of('0') + 1, fraction.size()));
     if (!fraction.empty()) out += "." + fraction;
-    return number.substr(0, signs) + out;
+    out.insert(0, number, 0, signs);
+    return withinRange(out) ? out : "";
 }
 
 }  // namespace calc_reading

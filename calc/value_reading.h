@@ -34,6 +34,10 @@
 //   "0.16¹" "²0.16" (a character that code page 936 lacks, which Windows reads
 //   as a digit: foreignDigit)      "16%%" (a sign given twice: twice)
 //
+// Nor does a number meant that no double holds (beyondRange):
+//
+//   "1kkkk…k" (a multiplier 120 times)  "1,000,…,000" (400 digits)  "1,000e400"  "0.000…1%"
+//
 // A value whose line is followed by one that holds only a number ("11761."
 // and "50") lost a line end in its middle: the analysis looks (isBareNumber).
 #pragma once
@@ -78,6 +82,10 @@ struct ValueReading {
     // digit after a blank, a letter, an operator before a digit. A note text,
     // trimmed; "" for none.
     std::string unread;
+    // The number meant lies beyond what a double holds ("1kkk…k", 400 digits
+    // set off in groups, "1,000e400", "0.000…1%" below the smallest): `meant`
+    // is "", for no such number can be written.
+    bool beyondRange = false;
 
     // Whether the reader, which reads `read`, takes the value for another
     // number than the clerk wrote.
@@ -96,6 +104,7 @@ bool isBareNumber(std::string_view text);
 // The number text moved by `places` decimal places, digits as written but
 // for the zeros that end its fraction; "" where that leaves a double's range:
 //   ("16", -2) -> "0.16"    ("0.5", -2) -> "0.005"    ("1.17615", 4) -> "11761.5"    ("80", -4) -> "0.008"
+//   ("1", 400) -> ""        ("1", -400) -> ""         ("1e300", 16) -> ""
 std::string shiftedNumber(const std::string& number, int places);
 
 }  // namespace calc_reading

@@ -5,6 +5,8 @@
 // ProfileReader contract of seam/profile_seam.h (at most 10,239 bytes, and no NUL: the
 // platform hands back a C string).
 //
+// No finding advises a number that cannot be written (tests/support/advised_numbers.h).
+//
 // The arbitrary bytes then follow a head that writes the 26 keys with values
 // chosen by the input. The first section and the first key of a name win, so
 // whatever follows, the reader must give the head's values and the loader
@@ -22,6 +24,7 @@
 #include "numtext/numtext.h"
 #include "platform/platform.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/advised_numbers.h"
 
 using fuzzcheck::bitsOf;
 using fuzzcheck::check;
@@ -98,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Finding &a = report.findings[i], &b = everyLine.findings[i];
         check(a.problem == b.problem && a.line == b.line && a.keys == b.keys && a.text == b.text);
     }
+    // No advice is a number that cannot be written; unless the file writes
+    // the words of advice itself, which a finding may quote.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (!advised::holdsAdvice(bytes) && !advised::holdsAdvice(gbkToUtf8(bytes)))
+        for (const Finding& f : report.findings) check(advised::unwritableAdvice(gbkToUtf8(f.text)).empty());
     for (size_t i = 0; i < configKeys().size(); ++i) {
         const ConfigKey& k = configKeys()[i];
         readChecked(k.section, k.key, path.c_str());

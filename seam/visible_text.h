@@ -1,13 +1,19 @@
 // visible_text: characters that must never reach a terminal, a tooltip or a
 // screen reader as they are, shown instead as a visible code. They are the
 // control characters (C0, DEL, C1), which a terminal obeys (ESC clears the
-// screen or retitles the window, BEL rings, BS rubs out), and the
-// bidirectional controls, which turn the text around them so that a value
-// reads as another. The texts' own line breaks ("\n" between a note's lines)
+// screen or retitles the window, BEL rings, BS rubs out); the characters that
+// show as nothing, among them the bidirectional controls, which turn the text
+// around them so that a value reads as another, the zero-width ones, the soft
+// hyphen, the byte-order mark, the variation selectors, the Hangul fillers and
+// the tags; and the line and paragraph separators, which break a line where
+// the text has none. The texts' own line breaks ("\n" between a note's lines)
 // are the one exception: what a value holds can never be one.
 //
-//   isHidden(0x1B) -> true    isHidden(0x202E) -> true    isHidden(U'²') -> false
+//   isHidden(0x1B) -> true    isHidden(0x202E) -> true    isHidden(0x200B) -> true
+//   isHidden(0x2028) -> true  isHidden(U'²') -> false      isHidden(U'　') -> false (a blank shows)
+//   showsNothing(0x00AD) -> true    showsNothing(0x1B) -> false    showsNothing(0x2028) -> false
 //   visibleCode(0x202E)                       -> "<U+202E>"
+//   visibleCode(0xE0041)                      -> "<U+E0041>"
 //   visibleNote("0.16\x1B[2J")                -> "0.16<U+001B>[2J"
 //   visibleNote(<"6821" with U+202E's escape>) -> "6821<U+202E>"
 //   visibleUtf8("a\xE2\x80\xAE" "b")          -> "a<U+202E>b"
@@ -25,9 +31,21 @@
 
 namespace visible {
 
+// The characters that show as nothing where they stand: Unicode's default
+// ignorable code points (the soft hyphen, U+034F, the Hangul fillers, the
+// zero-width characters and the direction marks and controls, U+2060-U+206F,
+// the variation selectors, U+FEFF, the tags of plane 14, and the unassigned
+// code points kept for more of them) and the interlinear annotation controls.
+constexpr bool showsNothing(char32_t c) {
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 constexpr bool isHidden(char32_t c) {
-    return (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || showsNothing(c);
 }
 
 inline std::string visibleCode(char32_t c) {
@@ -52,13 +70,20 @@ inline std::string visibleNote(std::string_view note) {
     note::forEachPiece(
         note,
         [&out](std::string_view run) {
+            // Only an ASCII byte can be hidden here: a GBK pair's lead byte
+            // (81-FE) and its trail byte (40-FE) are never C1 codes, even
+            // where their values are.
             for (std::size_t i = 0; i < run.size(); ++i) {
                 const auto u = static_cast<unsigned char>(run[i]);
-                // A trail byte is never below 0x40: such a byte is a character.
-                if (isHidden(u))
+                if (u < 0x80 && isHidden(u)) {
                     out += visibleCode(u);
-                else
+                } else if (gbk::isLead(u) && i + 1 < run.size() &&
+                           gbk::isTrail(static_cast<unsigned char>(run[i + 1]))) {
+                    out.append(run, i, 2);
+                    ++i;
+                } else {
                     out += run[i];
+                }
             }
         },
         [&out](const note::Escape& e) {

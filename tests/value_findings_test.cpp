@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calc/calc.h"
 #include "numtext/numtext.h"
+#include "platform/encoding.h"
 #include "platform/platform.h"
 #include "seam/note_text.h"
 #include "seam/visible_text.h"
@@ -200,7 +202,7 @@ TEST(FileFindings, AValueReadAsAnotherNumberIsAProblem) {
          nullptr},
         {"养老基数=6821", "养老基数=1e300万万万万", 2,
          "[一档基数] 养老基数 的值 \"1e300万万万万\" 读作 1e+300：数里不要写 "
-         "\"万\"，要写出整个数。请检查，只写一个数。",
+         "\"万\"，要写出整个数。这样写出的数超出了数的范围：请检查。",
          nullptr},
         // A line end lost in the middle of a value: the rest is a line of its own.
         {"养老基数=6821", "养老基数=11761.\n50", 2,
@@ -294,6 +296,13 @@ TEST(InvisibleCharacters, AValueThatHoldsOneSaysSo) {
         {"isolates, marks and a C1 control",
          editedAs(ProfileEncoding::utf16le, "失业基数=6821", "失业基数=\u20666821\u2069\u200e\u061c\u0085"), 4,
          "<U+2066>6821<U+2069><U+200E><U+061C><U+0085>"},
+        {"zero-width and format characters, a separator, a tag, a selector and a filler in a rate",
+         editedAs(ProfileEncoding::utf8WithMark, "养老.单位=0.16",
+                  "养老.单位=0.1\u200b6\u00ad\u2028\U000E0041\ufe0f\u3164\u034f"),
+         5, "0.1<U+200B>6<U+00AD><U+2028><U+E0041><U+FE0F><U+3164><U+034F>"},
+        {"a byte-order mark and a word joiner in a UTF-16 base",
+         editedAs(ProfileEncoding::utf16le, "医保基数=6821", "医保基数=\ufeff68\u206021\u2029"), 1,
+         "<U+FEFF>68<U+2060>21<U+2029>"},
         {"a character that GBK lacks but shows",
          editedAs(ProfileEncoding::utf8WithMark, "养老.单位=0.16", "养老.单位=0.16²"), -1, ""},
         {"a correct file", utf8ToGbk(kCorrectFile), -1, ""},
@@ -332,10 +341,38 @@ TEST(InvisibleCharacters, ShowAsTheirCodes) {
         {"C0 controls and DEL", "a\x1b[2J\x07\x08\x7f", "a<U+001B>[2J<U+0007><U+0008><U+007F>"},
         {"a note's line break stays", "a\nb", "a\nb"},
         {"a GBK pair stays", "\xD1\xF8\x1b", "\xD1\xF8<U+001B>"},
+        // 丂, 皜 and 煙: lead and trail bytes in C1's range are no C1 codes.
+        {"GBK pairs of bytes 80-9F stay", "\x81\x40\x1b\xB0\x80\x9F\x9F", "\x81\x40<U+001B>\xB0\x80\x9F\x9F"},
         {"a bidirectional control's escape", "x" + rlo + "y", "x<U+202E>y"},
         {"a character that shows keeps its escape", "x" + squared, "x" + squared},
     };
     for (const Case& c : notes) EXPECT_EQ(visible::visibleNote(c.note), c.shown) << c.what;
+    // Every kind of character that shows as nothing, at the edges of its
+    // run, and neighbours that show: as an escape in a note, and in UTF-8.
+    struct Character {
+        char32_t code;
+        bool hidden;
+    };
+    const Character characters[] = {
+        {0x00AD, true},   {0x034F, true},   {0x061C, true},   {0x115F, true},  {0x1160, true},  {0x17B4, true},
+        {0x17B5, true},   {0x180B, true},   {0x180E, true},   {0x180F, true},  {0x200B, true},  {0x200F, true},
+        {0x2028, true},   {0x2029, true},   {0x202A, true},   {0x202E, true},  {0x2060, true},  {0x2064, true},
+        {0x2065, true},   {0x206F, true},   {0x3164, true},   {0xFE00, true},  {0xFE0F, true},  {0xFEFF, true},
+        {0xFFA0, true},   {0xFFF0, true},   {0xFFFB, true},   {0x1BCA0, true}, {0x1BCA3, true}, {0x1D173, true},
+        {0x1D17A, true},  {0xE0000, true},  {0xE0001, true},  {0xE0020, true}, {0xE007F, true}, {0xE0100, true},
+        {0xE01EF, true},  {0xE0FFF, true},  {0x00A0, false},  {0x00AC, false}, {0x00B2, false}, {0x2027, false},
+        {0x202F, false},  {0x2070, false},  {0x3000, false},  {0x3165, false}, {0xFE10, false}, {0xFFFC, false},
+        {0x1D172, false}, {0x1F600, false}, {0xE1000, false},
+    };
+    for (const Character& c : characters) {
+        std::string escaped, utf8;
+        note::appendEscape(escaped, c.code, '?');
+        appendUtf8(utf8, c.code);
+        char code[16];
+        std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c.code));
+        EXPECT_EQ(visible::visibleNote("1" + escaped), "1" + (c.hidden ? code : escaped)) << code;
+        EXPECT_EQ(visible::visibleUtf8("1" + utf8), "1" + (c.hidden ? code : utf8)) << code;
+    }
     const Case utf8[] = {
         {"C0 and C1", "a\x1b\xc2\x85z", "a<U+001B><U+0085>z"},
         {"bidirectional controls", "\xe2\x80\xae\xe2\x81\xa6\xd8\x9c", "<U+202E><U+2066><U+061C>"},

@@ -78,12 +78,19 @@ def expected_table(ini: Path) -> str:
     return _tables[content]
 
 
+# Characters that a terminal obeys, that show as nothing (bidirectional
+# controls and marks, zero-width characters, the soft hyphen, fillers,
+# variation selectors, tags) or that break a line where the text has none.
+HIDDEN_CHARACTERS = [(0x00, 0x1F), (0x7F, 0x9F), (0xAD, 0xAD), (0x34F, 0x34F), (0x61C, 0x61C), (0x115F, 0x1160),
+                     (0x17B4, 0x17B5), (0x180B, 0x180F), (0x200B, 0x200F), (0x2028, 0x202E), (0x2060, 0x206F),
+                     (0x3164, 0x3164), (0xFE00, 0xFE0F), (0xFEFF, 0xFEFF), (0xFFA0, 0xFFA0), (0xFFF0, 0xFFFB),
+                     (0x1BCA0, 0x1BCA3), (0x1D173, 0x1D17A), (0xE0000, 0xE0FFF)]
+
+
 def hidden(text):
-    """The characters of `text` that a terminal obeys or that turn the text
-    around them, apart from the table's and the notes' own breaks."""
-    return [hex(ord(c)) for c in text if c not in "\t\r\n" and (
-        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u061c\u200e\u200f" or 0x202A <= ord(c) <= 0x202E
-        or 0x2066 <= ord(c) <= 0x2069)]
+    """The hidden characters of `text`, apart from the table's and the notes'
+    own breaks."""
+    return [hex(ord(c)) for c in text if c not in "\t\r\n" and any(lo <= ord(c) <= hi for lo, hi in HIDDEN_CHARACTERS)]
 
 
 class Probe:
@@ -1021,11 +1028,12 @@ class Notes(RunDirectoryTest):
 
     def test_control_and_bidirectional_characters_show_as_their_codes(self):
         """ESC in a base would reach a screen reader, a right-to-left override
-        in a rate would turn the tooltip's line around: each shows as its
-        code, in the cell and in the note, which says that the value holds an
-        invisible character."""
+        in a rate would turn the tooltip's line around, a zero-width space and
+        a line separator would hide in it: each shows as its code, in the cell
+        and in the note, which says that the value holds an invisible
+        character."""
         text = (EXAMPLE.read_bytes().decode("gbk").replace("养老基数=6821", "养老基数=6821\x1b[2J", 1)
-                .replace("养老.单位=0.16", "养老.单位=0.16\u202e61", 1))
+                .replace("养老.单位=0.16", "养老.单位=0.16\u202e61\u200b\u2028", 1))
         t = self.run_tarvesk(b"\xef\xbb\xbf" + text.encode("utf-8")).start()
         t.wait_visible()
         self.assertEqual(t.cell(2, 0), "6821<U+001B>[2J")
@@ -1033,7 +1041,7 @@ class Notes(RunDirectoryTest):
         t.probe("hover", 2, 1)
         tip = t.probe("tip", int(5 * SCALE))
         self.assertEqual(hidden(tip), [], tip)
-        for shown in ('"6821<U+001B>[2J" 含有看不见的字符', '"0.16<U+202E>61"'):
+        for shown in ('"6821<U+001B>[2J" 含有看不见的字符', '"0.16<U+202E>61<U+200B><U+2028>"'):
             self.assertIn(shown, tip)
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)

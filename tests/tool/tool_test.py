@@ -330,6 +330,8 @@ class Errors(unittest.TestCase):
             ("an unknown option", ["--bogus\x1b[2J", EXAMPLE], "--bogus<U+001B>[2J"),
             ("a file name, checked", ["--check", "no-such\x1b]0;x\x07.ini"], "no-such<U+001B>]0;x<U+0007>.ini"),
             ("a file name with a right-to-left override", ["no-such\u202egnp.ini"], "no-such<U+202E>gnp.ini"),
+            ("a file name with a zero-width space and a tag", ["no-such\u200b\U000E0041.ini"],
+             "no-such<U+200B><U+E0041>.ini"),
         ]
         for what, args, echoed in cases:
             with self.subTest(what):
@@ -339,13 +341,19 @@ class Errors(unittest.TestCase):
                 self.assertEqual(hidden(r.stderr.decode("utf-8")), [])
 
 
+# Characters that a terminal obeys, that show as nothing (bidirectional
+# controls and marks, zero-width characters, the soft hyphen, fillers,
+# variation selectors, tags) or that break a line where the text has none.
+HIDDEN = [(0x00, 0x1F), (0x7F, 0x9F), (0xAD, 0xAD), (0x34F, 0x34F), (0x61C, 0x61C), (0x115F, 0x1160),
+          (0x17B4, 0x17B5), (0x180B, 0x180F), (0x200B, 0x200F), (0x2028, 0x202E), (0x2060, 0x206F),
+          (0x3164, 0x3164), (0xFE00, 0xFE0F), (0xFEFF, 0xFEFF), (0xFFA0, 0xFFA0), (0xFFF0, 0xFFFB),
+          (0x1BCA0, 0x1BCA3), (0x1D173, 0x1D17A), (0xE0000, 0xE0FFF)]
+
+
 def hidden(text):
-    """The characters of `text` that a terminal obeys or that turn the text
-    around them, apart from the line and column breaks of the output (its
-    standard error ends lines with CR LF on Windows)."""
-    return [hex(ord(c)) for c in text if c not in "\t\r\n" and (
-        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u061c\u200e\u200f" or 0x202A <= ord(c) <= 0x202E
-        or 0x2066 <= ord(c) <= 0x2069)]
+    """The hidden characters of `text`, apart from the line and column breaks
+    of the output (its standard error ends lines with CR LF on Windows)."""
+    return [hex(ord(c)) for c in text if c not in "\t\r\n" and any(lo <= ord(c) <= hi for lo, hi in HIDDEN)]
 
 
 class Hidden(unittest.TestCase):
@@ -363,6 +371,10 @@ class Hidden(unittest.TestCase):
         ("isolates and marks in a UTF-16 rate", "utf-16", "医疗.单位=0.09", "医疗.单位=\u20660.09\u2069\u200f\u061c",
          ["<U+2066>", "<U+2069>", "<U+200F>", "<U+061C>"]),
         ("a C1 control in a UTF-8 base", "utf-8-sig", "医保基数=6821", "医保基数=6821\u0085", ["<U+0085>"]),
+        ("a zero-width space, a soft hyphen and a line separator in a UTF-8 rate", "utf-8-sig", "养老.单位=0.16",
+         "养老.单位=0.1\u200b6\u00ad\u2028", ["<U+200B>", "<U+00AD>", "<U+2028>"]),
+        ("a tag, a variation selector and a Hangul filler in a UTF-16 base", "utf-16", "医保基数=6821",
+         "医保基数=6821\U000E0041\ufe0f\u3164", ["<U+E0041>", "<U+FE0F>", "<U+3164>"]),
     ]
 
     def test_no_output_prints_them_raw(self):

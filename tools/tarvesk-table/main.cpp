@@ -7,9 +7,10 @@
 // huge sparse file) is read no further than the limit and shows as the window
 // shows it: the empty table, every cell marked "文件太大…"; with --check
 // that one problem, exit 1; else the table or the notes, and the reason on
-// standard error, exit 1. Values print with their control and bidirectional
-// characters as codes ("<U+202E>"), and so do the file names and options that
-// the tool echoes.
+// standard error, exit 1. Values print with their hidden characters (control
+// and bidirectional characters, and every other that shows as nothing,
+// seam/visible_text.h) as codes ("<U+202E>"), and so do the file names and
+// options that the tool echoes.
 //
 // FILE defaults to Tarvesk.ini in the current directory. Exit codes: 0 done
 // (or, with --check, nothing wrong); 1 the file cannot be read, or --check
@@ -82,16 +83,16 @@ int usageError(const char* message, const char* arg) {
 
 // A GBK text as the tool prints it: UTF-8, or with --gbk the bytes as they
 // are. A character that GBK lacks, which a note quotes from the file, prints
-// there as the program reads it: its best fit, or "?". A control or
-// bidirectional character prints as its code, "<U+001B>", never raw to the
-// terminal (seam/visible_text.h).
+// there as the program reads it: its best fit, or "?". A hidden character
+// prints as its code, "<U+001B>", never raw to the terminal
+// (seam/visible_text.h).
 std::string shown(const Options& options, const std::string& gbk) {
     const std::string visible = visible::visibleNote(gbk);
     return options.gbk ? note::printedGbk(visible) : gbkToUtf8(visible);
 }
 
-// What the user typed (a file name, an option), echoed: UTF-8, control and
-// bidirectional characters as their codes.
+// What the user typed (a file name, an option), echoed: UTF-8, hidden
+// characters as their codes.
 std::string echoed(const char* typed) { return visible::visibleUtf8(typed); }
 
 // The one way out for a file that cannot be read, whatever the reason: a
@@ -112,11 +113,16 @@ std::string jsonString(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const char ch = utf8[i];
         const unsigned char c = ch;
-        // A C1 or bidirectional control as JSON's own escape: the same
-        // string, and nothing that a terminal obeys.
+        // A hidden character as JSON's own escape, beyond U+FFFF a pair of
+        // surrogates: the same string, and nothing that a terminal obeys.
         if (const visible::Utf8At u = visible::utf8At(utf8, i); c >= 0x80 && visible::isHidden(u.code)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(u.code));
+            char escape[16];
+            const unsigned code = static_cast<unsigned>(u.code);
+            if (code > 0xFFFF)
+                std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + ((code - 0x10000) >> 10),
+                              0xDC00 + ((code - 0x10000) & 0x3FF));
+            else
+                std::snprintf(escape, sizeof escape, "\\u%04x", code);
             out += escape;
             i += u.size - 1;
             continue;
