@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "numtext/numtext.h"
 #include "seam/gbk_bytes.h"
@@ -13,15 +14,19 @@
 namespace calc_names {
 namespace {
 
-// Each character that another spelling stands for, and the one meant:
-// asked for every character of every line that may be a name.
-const std::unordered_map<std::string_view, std::string_view>& spellings() {
-    static const std::unordered_map<std::string_view, std::string_view> map = [] {
-        std::unordered_map<std::string_view, std::string_view> m;
-        for (const Spelling& s : kSpellings) m.emplace(s.written, s.meant);
-        return m;
+// Each character that another spelling stands for, and the one meant, with
+// their lengths taken once: asked for every character of every line that
+// may be a name.
+struct SpellingView {
+    std::string_view written, meant;
+};
+const std::vector<SpellingView>& spellings() {
+    static const std::vector<SpellingView> views = [] {
+        std::vector<SpellingView> v;
+        for (const Spelling& s : kSpellings) v.push_back({s.written, s.meant});
+        return v;
     }();
-    return map;
+    return views;
 }
 
 // The name as looksLike compares it.
@@ -33,8 +38,12 @@ std::string writtenAlike(std::string_view name) {
         std::string ch(c);
         if (const NumberChar twin = numberCharAt(c, 0); c.size() == 2 && twin.ascii) ch = std::string(1, twin.ascii);
         if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') ch[0] = static_cast<char>(ch[0] - 'A' + 'a');
-        const auto spelled = spellings().find(ch);
-        out += spelled == spellings().end() ? ch : spelled->second;
+        const auto spelled = std::find_if(spellings().begin(), spellings().end(),
+                                          [&ch](const SpellingView& v) { return v.written == ch; });
+        if (spelled == spellings().end())
+            out += ch;
+        else
+            out += spelled->meant;
     }
     return out;
 }

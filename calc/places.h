@@ -9,7 +9,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 
 #include "calc/calc.h"
 
@@ -35,7 +35,7 @@ public:
     const ScannedKey* of(const ScannedSection& section, const std::string& name);
 
 private:
-    std::unordered_map<const ScannedSection*, std::unordered_map<std::string_view, const ScannedKey*>> sections_;
+    std::map<const ScannedSection*, std::map<std::string_view, const ScannedKey*>> sections_;
 };
 
 struct Located {

@@ -1,39 +1,37 @@
 #include "calc/repeats.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "calc/sentences.h"
+#include "calc/words.h"
 
 namespace calc_repeats {
 
-void Findings::add(const std::string& group, bool problem, int line, std::bitset<kConfigKeyCount> keys,
-                   const std::function<std::string()>& text, RestText rest) {
+bool Findings::named(const std::string& group, int line, const std::string& subject, const std::string& tail) {
     Group& g = groups_[group];
     if (g.named < kNamed) {
         ++g.named;
         g.last = findings_.size();
-        findings_.push_back({problem, line, keys, text()});
-        return;
+        return true;
     }
-    if (g.rest++ == 0) {
-        g.firstRestLine = line;
-        g.restText = std::move(rest);
-    }
+    if (g.rest++ == 0) g.firstRestLine = line, g.subject = subject, g.tail = tail;
+    return false;
 }
 
 std::vector<Finding> Findings::take() {
-    std::vector<std::pair<std::size_t, const Group*>> rests;
+    // Each named finding is the last of at most one group.
+    std::vector<const Group*> restAfter(findings_.size(), nullptr);
     for (const auto& [name, g] : groups_)
-        if (g.rest > 0) rests.emplace_back(g.last, &g);
-    std::sort(rests.begin(), rests.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (g.rest > 0) restAfter[g.last] = &g;
     std::vector<Finding> all;
-    all.reserve(findings_.size() + rests.size());
-    auto next = rests.begin();
+    all.reserve(findings_.size() + groups_.size());
     for (std::size_t i = 0; i < findings_.size(); ++i) {
         all.push_back(std::move(findings_[i]));
-        for (; next != rests.end() && next->first == i; ++next) {
+        if (const Group* g = restAfter[i]) {
             const Finding& last = all.back();
-            all.push_back({last.problem, next->second->firstRestLine, last.keys,
-                           next->second->restText(next->second->rest, next->second->firstRestLine)});
+            all.push_back({last.problem, g->firstRestLine, last.keys,
+                           g->subject + calc_words::kRestBefore + calc_sentences::onLine(g->firstRestLine) +
+                               calc_words::kRestFrom + countText(g->rest) + calc_words::kRestSame + g->tail});
         }
     }
     findings_.clear();

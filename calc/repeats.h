@@ -5,17 +5,16 @@
 // given 500,000 times feeds six cells, and each cell's note would quote every
 // repeat. Private to calc/: the analysis (report.cpp) adds its findings here.
 //
-//   a key given again on lines 8, 9, 10, 11 and 12, a group of 3:
-//     findings on lines 8, 9, 10, then one on line 11 whose text the group's
-//     rest() gives for (2, 11): "… 还有 2 处（第 11 行起）…"
+//   a key given again on lines 8, 9, 10, 11 and 12:
+//     named() true for lines 8, 9 and 10, false for 11 and 12; take() gives
+//     the three, then on line 11: "[一档基数] 养老基数：第 11 行起还有 2 处同样的，…"
 //   countText(499997) -> "499,997"
 #pragma once
 
 #include <bitset>
 #include <cstddef>
-#include <functional>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "calc/calc.h"
@@ -26,19 +25,17 @@ namespace calc_repeats {
 // starts, few enough that a cell's note stays readable.
 inline constexpr int kNamed = 3;
 
-// The sentence for the rest of a group: how many more, from which line.
-using RestText = std::function<std::string(long long count, int firstLine)>;
-
 class Findings {
 public:
     void add(Finding finding) { findings_.push_back(std::move(finding)); }
 
-    // A finding of the group `group`: kept while the group has named fewer
-    // than kNamed, else counted. `text` is asked only for a finding that is
-    // kept, so a counted one costs no sentence. The finding for the rest
-    // takes the problem flag and the cells of the group's last named one.
-    void add(const std::string& group, bool problem, int line, std::bitset<kConfigKeyCount> keys,
-             const std::function<std::string()>& text, RestText rest);
+    // A finding of the group `group` on `line`: true while the group names
+    // its findings (the first kNamed), and the caller then adds it; false
+    // once the group only counts them, so a counted one costs no sentence.
+    // The rest are said in one finding more, with the problem flag and the
+    // cells of the group's last named one:
+    //   subject + "：第 L 行起还有 N 处同样的" + tail
+    bool named(const std::string& group, int line, const std::string& subject, const std::string& tail);
 
     // Every finding, each group's rest right after its last named finding.
     std::vector<Finding> take();
@@ -52,10 +49,10 @@ private:
         int named = 0;
         long long rest = 0;
         int firstRestLine = 0;
-        RestText restText;
+        std::string subject, tail;
     };
     std::vector<Finding> findings_;
-    std::unordered_map<std::string, Group> groups_;
+    std::map<std::string, Group> groups_;
 };
 
 // A count with thousands separators, as the notes write large numbers.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "calc/name_forms.h"
@@ -35,7 +34,6 @@ using calc_candidates::SectionCandidate;
 using calc_reading::ValueReading;
 using namespace calc_sentences;
 using namespace calc_places;
-using calc_repeats::countText;
 
 // What a missing or unusable value gives.
 const char* consequence(const ConfigKey& k) { return k.isBase ? kBaseCounts : kRateCounts; }
@@ -106,13 +104,11 @@ private:
     // A finding that a file may hold any number of times: named for the
     // group's first few lines, the rest counted in a sentence of `subject`
     // and `tail`. A harmless line that a problem names is not counted.
+    template <typename Text>
     void addRepeat(const std::string& group, bool problem, int line, std::bitset<kConfigKeyCount> keys,
-                   const std::function<std::string()>& text, std::string subject, std::string tail) {
+                   const Text& text, const std::string& subject, const std::string& tail) {
         if (!problem && isHintLine(line)) return;
-        found_.add(group, problem, line, keys, text,
-                   [subject = std::move(subject), tail = std::move(tail)](long long count, int first) {
-                       return subject + kRestBefore + onLine(first) + kRestFrom + countText(count) + kRestSame + tail;
-                   });
+        if (found_.named(group, line, subject, tail)) add(problem, line, keys, text());
     }
 
     bool isHintLine(int line) const {

@@ -89,10 +89,11 @@ ProfileEncoding byteOrderMark(std::string_view bytes);
 //   readProfileAnyEncoding("一档费率", "养老.单位", <Notepad's UTF-8 file>) -> "0.16"
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path);
 
-// While one lives on a thread, the readers above decode a file for their
+// While one lives, the readers above decode a file for their
 // second path once, not at each lookup: a load's 26 lookups in a file that
 // the first path cannot read (UTF-8 without a mark) read and decode it once.
-// A scope spans one load, so a change to the file between loads is seen.
+// A scope spans one load, so a change to the file between loads is seen;
+// one thread at a time loads, as the program and the tool do.
 //   { ProfileTextScope once; loadContributionConfig(config, source); }
 class ProfileTextScope {
 public:

@@ -24,8 +24,9 @@ struct SecondText {
 using profile_text::cleanFile;
 using profile_text::readProfileCleanText;
 
-thread_local ProfileTextScope* innermost = nullptr;  // the thread's scope, if any
-thread_local SecondText kept;                        // the text that it keeps
+// One thread loads at a time, in the program and in the tool.
+ProfileTextScope* innermost = nullptr;  // the scope, if any
+SecondText kept;                        // the text that it keeps
 
 // The second path: the file's text, read and decoded, or as the scope keeps
 // it, looked up where its encoding is one that `accepts` takes.

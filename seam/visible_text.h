@@ -23,7 +23,6 @@
 // codes are ASCII, so the result is a note text still.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -48,10 +47,14 @@ constexpr bool isHidden(char32_t c) {
     return (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || showsNothing(c);
 }
 
+// "<U+200B>", "<U+E0041>": at least four hex digits, as the standard writes
+// a code. By hand: a printf would bring the C library's whole formatter
+// into the program for this one line.
 inline std::string visibleCode(char32_t c) {
-    char code[16];
-    std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
-    return code;
+    std::string digits;
+    for (unsigned v = static_cast<unsigned>(c); v != 0 || digits.size() < 4; v >>= 4)
+        digits.insert(digits.begin(), "0123456789ABCDEF"[v & 0xF]);
+    return "<U+" + digits + ">";
 }
 
 // False where a note text holds no hidden character: the cheap test, no
