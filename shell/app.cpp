@@ -181,7 +181,7 @@ int runTarvesk(HINSTANCE instance) {
     ext::resetFloatingPointUnit();
     registerExitRoutine(releaseConfigTextsRoutine);
     // Before any window exists: from then on another program can post to it.
-    installPostedPointerGuard();
+    installMessageGuard();
 
     const HWND mainWindow = loadMainWindow(instance, kHandlers);
     if (!mainWindow) fatalError("Tarvesk: the main window cannot be created.");
@@ -191,7 +191,7 @@ int runTarvesk(HINSTANCE instance) {
     msg.wParam = 0;
     if (IsWindow(mainWindow)) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (isPostedPointer(msg)) continue;  // posted by anyone: see shell/message_guard.h
+            if (isRefusedPost(msg)) continue;  // posted by anyone: see shell/message_guard.h
             if (routeMainWindowKey(mainWindow, msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

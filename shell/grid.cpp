@@ -10,6 +10,7 @@
 #include "shell/grid_automation.h"
 #include "shell/grid_internal.h"
 #include "shell/grid_thread_call.h"
+#include "shell/message_guard.h"
 
 namespace grid_internal {
 
@@ -383,8 +384,10 @@ LRESULT sendInProcess(HWND grid, UINT msg, WPARAM wParam, const void* pointer) {
 }
 
 LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) return onNcCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+    if (isForeignLifeMessage(msg)) return msg == WM_NCCREATE ? TRUE : 0;
     GridInfo* g = gridInfo(hwnd);
+    // The state is made once, at the grid's own creation.
+    if (msg == WM_NCCREATE) return g ? TRUE : onNcCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
     if (!g) return DefWindowProcW(hwnd, msg, wParam, lParam);
 
     int packedRow = static_cast<short>(LOWORD(wParam));
@@ -449,7 +452,9 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case GRIDM_SETCELLNOTE:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
             return onSetCellNote(*g, packedRow, packedColumn, reinterpret_cast<const char*>(lParam));
-        case GRIDM_SETCELLMARK: return onSetCellMark(*g, packedRow, packedColumn, lParam);
+        case GRIDM_SETCELLMARK:
+            if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
+            return onSetCellMark(*g, packedRow, packedColumn, lParam);
         case GRIDM_GETTIP: return reinterpret_cast<LRESULT>(g->tip.window);
         case GRIDM_SETSCALE:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;
@@ -494,6 +499,10 @@ bool gridCellText(HWND grid, int row, int column, std::string& text) {
 
 bool gridSetCellNote(HWND grid, int row, int column, const char* note) {
     return sendInProcess(grid, GRIDM_SETCELLNOTE, gridCellParam(row, column), note) != FALSE;
+}
+
+bool gridSetCellMark(HWND grid, int row, int column, GridMark mark) {
+    return sendInProcess(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), static_cast<LPARAM>(mark)) != FALSE;
 }
 
 bool gridSelection(HWND grid, RECT& cells) { return sendInProcess(grid, GRIDM_GETSELECTION, 0, &cells) != FALSE; }

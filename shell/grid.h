@@ -119,9 +119,10 @@ bool registerGridClass(HINSTANCE instance);
 // read back as a signed 16-bit number, so (-1, 0) stays out of range.
 //
 // The messages that carry a pointer (SETCELLTEXT, GETCELLTEXT,
-// GETSELECTION, SETCELLNOTE, SETCOPYFIELD, SETHEADINGS) are answered only
-// when they come through the functions below (gridSetCellText, gridCellText,
-// gridSelection, gridSetCellNote, gridSetCopyField, gridSetHeadings), called
+// GETSELECTION, SETCELLNOTE, SETCOPYFIELD, SETHEADINGS), and the mark
+// (SETCELLMARK), are answered only when they come through the functions
+// below (gridSetCellText, gridCellText, gridSelection, gridSetCellNote,
+// gridSetCopyField, gridSetHeadings, gridSetCellMark), called
 // on the grid's own thread. Any program on the
 // desktop can send or post a window a message, and a pointer from another
 // process would be read here as this process's memory; any other such message
@@ -223,9 +224,7 @@ bool gridSetCellNote(HWND grid, int row, int column, const char* note);
 // mark of a problem, or the mark of a hint, which differs from it in shape.
 enum GridMark { GRID_MARK_NONE = 0, GRID_MARK_PROBLEM = 1, GRID_MARK_HINT = 2 };
 
-inline bool gridSetCellMark(HWND grid, int row, int column, GridMark mark) {
-    return SendMessageW(grid, GRIDM_SETCELLMARK, gridCellParam(row, column), mark) != FALSE;
-}
+bool gridSetCellMark(HWND grid, int row, int column, GridMark mark);
 
 inline HWND gridTip(HWND grid) { return reinterpret_cast<HWND>(SendMessageW(grid, GRIDM_GETTIP, 0, 0)); }
 

@@ -1,6 +1,7 @@
 // The in-place editor: a subclassed EDIT over the focus cell.
 #include "shell/gbk.h"
 #include "shell/grid_internal.h"
+#include "shell/message_guard.h"
 
 namespace grid_internal {
 
@@ -78,6 +79,9 @@ void endEdit(GridInfo& g, bool commit) {
 }
 
 LRESULT CALLBACK editorProc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // In front of the edit box: only what its list allows comes from outside.
+    const OutsideCall call(editor, GuardedKind::editor, msg, wParam, lParam);
+    if (call.refused()) return 0;
     GridInfo* g = gridInfo(GetParent(editor));
     if (!g || !g->edit.baseProc) return DefWindowProcW(editor, msg, wParam, lParam);
     WNDPROC base = g->edit.baseProc;

@@ -9,6 +9,7 @@
 
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
+#include "shell/message_guard.h"
 
 namespace grid_internal {
 
@@ -94,6 +95,7 @@ bool makeTip(GridInfo& g) {
         return false;
     }
     g.tip.window = tip;
+    guardWindow(tip, GuardedKind::tip);
     styleTip(g);
     return true;
 }

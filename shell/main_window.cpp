@@ -392,7 +392,9 @@ void onActivate(MainWindow& w, UINT state) {
 }
 
 LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
+    if (isForeignLifeMessage(message)) return message == WM_NCCREATE ? TRUE : 0;
+    // The handlers are taken once, at the window's own creation.
+    if (message == WM_NCCREATE && !stateOf(hwnd)) {
         MainWindow* w = new (std::nothrow) MainWindow;
         if (!w) return FALSE;
         w->hwnd = hwnd;
@@ -400,6 +402,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         SetWindowLongPtrW(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(w));
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    if (message == WM_NCCREATE) return TRUE;  // its CREATESTRUCT is no one's that the system made
     MainWindow* w = stateOf(hwnd);
     if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
@@ -486,6 +489,11 @@ HWND loadMainWindow(HINSTANCE instance, const MainWindowHandlers& handlers) {
 
     w.handlers.created(w.controls[kGridIndex]);
     if (!IsWindow(hwnd)) return nullptr;
+    // In front of every procedure, the skin's included, before anyone else
+    // can see the window.
+    guardWindow(hwnd, GuardedKind::main);
+    for (int i = 0; i < kControlCount; ++i)
+        guardWindow(w.controls[i], i == kGridIndex ? GuardedKind::grid : GuardedKind::button);
 
     showControls(w);
     ShowWindow(hwnd, SW_SHOW);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,20 @@
 namespace {
 
 void nothing(HWND) {}
+int gRefreshes = 0;
+void countRefresh(HWND) { ++gRefreshes; }
 void nothingDestroyed() {}
 std::vector<std::string> noTexts() { return {}; }
-constexpr MainWindowHandlers kHandlers{nothing, nothing, nothingDestroyed, noTexts};
+constexpr MainWindowHandlers kHandlers{nothing, countRefresh, nothingDestroyed, noTexts};
+
+// What a hostile program hands the windows: each counts a call that it gets.
+int gHostileCalls = 0;
+void hostile(HWND) { ++gHostileCalls; }
+void hostileDestroyed() { ++gHostileCalls; }
+std::vector<std::string> hostileTexts() { return ++gHostileCalls, std::vector<std::string>(); }
+const MainWindowHandlers kHostileHandlers{hostile, hostile, hostileDestroyed, hostileTexts};
+void CALLBACK hostileTimer(HWND, UINT, UINT_PTR, DWORD) { ++gHostileCalls; }
+int CALLBACK hostileWordBreak(LPWSTR, int, int, int) { return ++gHostileCalls, 0; }
 
 RECT windowRect(HWND hwnd) {
     RECT r;
@@ -36,7 +48,7 @@ std::string describe(const RECT& r) {
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(installPostedPointerGuard());
+        ASSERT_TRUE(installMessageGuard());
         main = loadMainWindow(GetModuleHandleW(nullptr), kHandlers);
         ASSERT_NE(main, nullptr) << "no window: under Wine these tests need an X display (DISPLAY)";
         pumpMessages();
@@ -145,9 +157,11 @@ TEST_F(MainWindowTest, APostedPointerNeverReachesAWindowOfTheThread) {
         {"WM_KEYDOWN", grid, WM_KEYDOWN, false},
         {"WM_CHAR", edit, WM_CHAR, false},
         {"another window's own message", other, WM_USER, false},
-        {"WM_APP", main, WM_APP, false},
+        {"WM_APP to the main window, which takes only its list", main, WM_APP, true},
+        {"a timer with a procedure", grid, WM_TIMER, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(isPostedPointer(MSG{c.hwnd, c.msg, 0, 0, 0, {}}), c.dropped) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(isRefusedPost(MSG{c.hwnd, c.msg, 0, c.msg == WM_TIMER ? 0x1234 : 0, 0, {}}), c.dropped) << c.what;
 
     PostMessageW(edit, EM_GETSEL, 0x10, 0x10);  // an address that cannot be written: the process would end
     PostMessageW(edit, EM_REPLACESEL, FALSE, 0x10);
@@ -158,6 +172,73 @@ TEST_F(MainWindowTest, APostedPointerNeverReachesAWindowOfTheThread) {
     EXPECT_EQ(std::wstring(text).size(), 2u) << "the posted character arrived, the pointers did not";
     DestroyWindow(edit);
     DestroyWindow(other);
+}
+
+// Sent from another thread or posted, what the windows' lists leave out
+// reaches no handler: a creation with other handlers, a destruction, a
+// timer's procedure, a mark, an address for the editor to call, a text. The
+// grid draws as before, and the refresh button still refreshes, also when
+// another program presses it (the button's own WM_COMMAND, sent on this
+// thread while it handles that press, is its own).
+TEST_F(MainWindowTest, WhatNoListAllowsFromOutsideReachesNoHandler) {
+    const HWND group = FindWindowExW(main, nullptr, L"Button", nullptr);
+    const HWND grid = FindWindowExW(group, nullptr, kGridClassName, nullptr);
+    const HWND button = FindWindowExW(group, nullptr, L"Button", nullptr);
+    ASSERT_TRUE(group && grid && button);
+    SetFocus(grid);
+    SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
+    const HWND editor = gridEditor(grid);
+    ASSERT_NE(editor, nullptr) << "F2 opens the editor on the focus cell";
+    const std::vector<std::uint32_t> drawn = Snapshot(grid, WM_PRINTCLIENT).pixels();
+
+    CREATESTRUCTW created = {};
+    created.lpCreateParams = const_cast<MainWindowHandlers*>(&kHostileHandlers);
+    const LPARAM creation = reinterpret_cast<LPARAM>(&created);
+    const LPARAM timer = reinterpret_cast<LPARAM>(hostileTimer);
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"the main window created again", main, WM_NCCREATE, 0, creation},
+        {"the main window's WM_CREATE", main, WM_CREATE, 0, creation},
+        {"the grid created again", grid, WM_NCCREATE, 0, creation},
+        {"the grid destroyed", grid, WM_DESTROY, 0, 0},
+        {"the grid's state freed", grid, WM_NCDESTROY, 0, 0},
+        {"the button destroyed", button, WM_NCDESTROY, 0, 0},
+        {"the main window's timer", main, WM_TIMER, 1, timer},
+        {"the grid's timer", grid, WM_TIMER, 1, timer},
+        {"the editor's caret timer", editor, 0x0118, 1, timer},
+        {"a false mark", grid, GRIDM_SETCELLMARK, gridCellParam(2, 1), GRID_MARK_PROBLEM},
+        {"a word break procedure", editor, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(hostileWordBreak)},
+        {"the editor's text", editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"999")},
+        {"the main window destroyed", main, WM_DESTROY, 0, 0},
+        {"the main window's state freed", main, WM_NCDESTROY, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sendFromAnotherThread(c.hwnd, c.msg, c.wParam, c.lParam), 0) << c.what << ", sent";
+        PostMessageW(c.hwnd, c.msg, c.wParam, c.lParam);
+        pumpMessages();
+        EXPECT_EQ(gHostileCalls, 0) << c.what;
+        EXPECT_TRUE(IsWindow(c.hwnd)) << c.what;
+    }
+    SendMessageW(editor, WM_LBUTTONDBLCLK, 0, 0);  // where a word break procedure would be called
+    EXPECT_EQ(SendMessageW(editor, EM_GETWORDBREAKPROC, 0, 0), 0);
+    wchar_t text[8] = {};
+    GetWindowTextW(editor, text, 8);
+    EXPECT_NE(std::wstring(text), L"999");
+    EXPECT_EQ(Snapshot(grid, WM_PRINTCLIENT).pixels(), drawn) << "the grid draws as before";
+    EXPECT_EQ(gHostileCalls, 0);
+
+    SetFocus(button);  // ends the edit
+    gRefreshes = 0;
+    SendMessageW(button, BM_CLICK, 0, 0);
+    sendFromAnotherThread(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(gRefreshes, 2) << "a click, and another program's press";
+    EXPECT_EQ(gHostileCalls, 0);
 }
 
 }  // namespace

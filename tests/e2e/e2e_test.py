@@ -825,6 +825,26 @@ class SafeStart(RunDirectoryTest):
         self.assertEqual(t.exit_code(), 0)
 
 
+    def test_what_no_list_allows_from_another_program_changes_nothing(self):
+        """Sent and posted from another process: the main window created
+        again with handlers in ntdll, the grid's and a button's destruction,
+        timers whose procedure is ExitProcess, a false mark, ExitProcess as
+        the editor's word break procedure and a double-click that would call
+        it, a text. Each send is answered 0; the table, its marks and the
+        editor's text stay, the refresh works and Esc ends the program with 0."""
+        t = self.run_tarvesk(EXAMPLE.read_bytes())
+        t.start()
+        t.wait_visible()
+        lines = t.probe("hostile-messages", timeout=120).splitlines()
+        self.assertEqual(lines[0], "editor", "a sent F2 opens the editor")
+        self.assertEqual(lines[1].split(), ["0"] * 15)
+        self.assertEqual(t.text(), EXAMPLE_TABLE)
+        self.assertEqual(t.probe("marks").strip(), "", "no false mark")
+        t.probe("refresh", 1)
+        self.assertEqual(t.text(), EXAMPLE_TABLE, "the refresh fills the grid")
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+
     def test_a_change_of_scale_from_another_program_changes_nothing(self):
         """WM_DPICHANGED sent and posted with DPIs from 0 to 65,535, with a
         rectangle that Tarvesk could read and with one that it cannot, and

@@ -53,6 +53,9 @@
 //                            posted arrow keys move the focus cell and back), and
 //                            prints the five results of the sends, then the
 //                            five that the callbacks got
+//   probe hostile-messages   sends and posts each window what its list refuses
+//                            (tests/e2e/probe_hostile.h); prints "editor" or
+//                            "no editor", then the sends' results
 //   probe hostile-layout     sends and posts the main window WM_DPICHANGED with
 //                            DPIs 0 to 65,535 and rectangles that Tarvesk could
 //                            and could not read, sends it WM_DISPLAYCHANGE and
@@ -82,6 +85,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/probe_hostile.h"
 
 namespace {
 
@@ -350,8 +355,6 @@ bool pumpUntil(Done done, DWORD milliseconds) {
     return true;
 }
 
-bool postedHandled(HWND grid);
-
 bool foreignPointers(HWND grid) {
     const WPARAM cell = MAKEWPARAM(2, 1);
     for (const ForeignMessage& m : kForeignMessages) {
@@ -378,10 +381,10 @@ bool foreignPointers(HWND grid) {
     return postedHandled(grid);
 }
 
-// Waits until the program has handled everything posted to the grid so far:
-// a key press posted behind it moves the focus cell once it is handled (sent
-// messages go before posted ones), and a second one moves it back.
-bool postedHandled(HWND grid) {
+// A key press posted behind everything else moves the focus cell once it
+// is handled (sent messages go before posted ones), and a second one moves
+// it back.
+bool waitForPosts(HWND grid) {
     const UINT getFocusCell = kGridMessages + 5;
     for (const WPARAM key : {VK_RIGHT, VK_LEFT}) {
         DWORD_PTR before = 0, now = 0;
@@ -626,6 +629,8 @@ static int runCommand(int argc, wchar_t** argv) {
         CloseHandle(process);
     } else if (command == L"foreign-pointers") {
         if (!foreignPointers(children.grid)) return 1;
+    } else if (command == L"hostile-messages") {
+        if (!hostileMessages(main, children.grid, children.button)) return 1;
     } else if (command == L"hostile-layout") {
         if (!hostileLayout(main, children.grid)) return 1;
     } else if (command == L"focus-cell") {
@@ -682,6 +687,8 @@ int serve() {
 }  // namespace
 
 // wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
+bool postedHandled(HWND grid) { return waitForPosts(grid); }
+
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // the grid's own CRLFs, unchanged
     if (const wchar_t* desktop = _wgetenv(L"TARVESK_DESKTOP")) {

@@ -88,6 +88,7 @@ public:
         if (dc) DeleteDC(dc);
     }
 
+    const std::vector<uint32_t>& pixels() const { return pixels_; }
     int width() const { return width_; }
     int height() const { return height_; }
     COLORREF at(int x, int y) const {
