@@ -12,18 +12,60 @@
 
 namespace {
 
-std::FILE* openForReading(const char* path) { return _wfopen(fileSystemPath(widenUtf8(path)).c_str(), L"rb"); }
+bool onDisk(std::FILE* f) {
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    return file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK;
+}
+
+std::FILE* openForReading(const char* path) {
+    const std::wstring wide = fileSystemPath(widenUtf8(path));
+    switch (pathKind(wide)) {
+        case PathKind::folder: errno = EISDIR; return nullptr;
+        case PathKind::other: errno = ENODEV; return nullptr;
+        case PathKind::file: break;
+    }
+    std::FILE* f = _wfopen(wide.c_str(), L"rb");
+    // What took the name since it was looked at is refused before a read.
+    if (f && !onDisk(f)) {
+        std::fclose(f);
+        errno = ENODEV;
+        return nullptr;
+    }
+    return f;
+}
 
 // The size of an open file where the system knows it: a file on disk. -1
-// for a device, a pipe or anything else whose end it cannot tell.
+// for anything else whose end it cannot tell.
 long long knownSize(std::FILE* f) {
     const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
     LARGE_INTEGER size;
-    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) return -1;
+    if (!onDisk(f) || !GetFileSizeEx(file, &size)) return -1;
     return size.QuadPart;
 }
 
 }  // namespace
+
+PathKind pathKind(const std::wstring& path, unsigned long long* size) {
+    if (size) *size = 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return PathKind::other;
+        if (size) *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        return PathKind::file;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::file;
+    // Wine answers ERROR_INVALID_PARAMETER for a Unix FIFO, device or socket.
+    // A handle without access to the contents tells the type: no FIFO waits
+    // for it, and nothing is read.
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return PathKind::file;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    return type == FILE_TYPE_DISK ? PathKind::file : PathKind::other;
+}
 
 std::wstring widen(UINT codePage, std::string_view text) {
     if (text.empty()) return {};
@@ -114,14 +156,40 @@ std::string absolutePath(const char* path) {
 }
 
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
 namespace {
 
-std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+// Looked at by its type first: opening a FIFO for reading waits for a
+// writer, and reading one waits while a writer holds it; a device may never
+// end. What took the name since is opened without waiting, and refused
+// before a read.
+std::FILE* openForReading(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* f = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        errno = ENODEV;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, "rb");
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
 
 long long knownSize(std::FILE* f) {
     struct stat st;

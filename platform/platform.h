@@ -60,7 +60,8 @@ std::string readProfileBytes(const char* section, const char* key, const std::st
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif
 // (readProfileWin32 gives "" for a file larger than kMaxProfileBytes, which
-// the platform would read whole: seam/profile_seam.h.)
+// the platform would read whole, and for anything but a file on a disk,
+// which it would open and read as it is: a FIFO would hold it.)
 
 // The reader's scan of a whole file (ProfileScan, seam/profile_seam.h): every
 // section and key line that `keep` accepts (all of them without it), parsed
@@ -134,10 +135,13 @@ ConfigSource profileSource(const std::string& path);
 //   "\x81\x7F\xB2\x7F\x81\x80\x83\xB2" -> "²"
 std::string gbkToUtf8(std::string_view gbk);
 
-// Both readers of a file stop at kMaxProfileBytes (seam/profile_seam.h): a
-// file that the system knows to be larger is refused before any of it is
-// read, and any other (a device, a pipe, a file that grows) once one byte
-// more has come. Either way they return false with errno EFBIG.
+// Both readers of a file open nothing but a file on a disk: a folder is
+// refused with errno EISDIR, and anything else (a FIFO, which would hold the
+// open or the read until a writer comes or goes, a device, a socket) with
+// ENODEV, told by its type before it is opened for reading. Both stop at
+// kMaxProfileBytes (seam/profile_seam.h): a file that the system knows to be
+// larger is refused before any of it is read, and one that grows while it is
+// read once one byte more has come; either way with errno EFBIG.
 
 // Hands the file at `path` to `take` in pieces of at most 64 KB, in order,
 // until `take` returns false or the file ends; false when the file cannot be
@@ -147,7 +151,9 @@ bool readFileInPieces(const char* path, const std::function<bool(std::string_vie
 // Appends the whole file at `path` to `bytes`; false when it cannot be opened
 // or read (errno tells why), is too large (EFBIG; `bytes` is then as it was),
 // or does not fit in memory (ENOMEM). Never throws.
-//   readWholeFile("/dev/zero", bytes) -> false, EFBIG, after 64 MiB and one byte
+//   readWholeFile("Tarvesk.ini", bytes) -> true, the file appended to `bytes`
+//   readWholeFile("/dev/zero", bytes)   -> false, ENODEV, nothing read
+//   readWholeFile(<a FIFO>, bytes)      -> false, ENODEV, at once, writer or none
 bool readWholeFile(const char* path, std::string& bytes);
 
 // The absolute form of a path, as the profile reader needs it: Windows looks

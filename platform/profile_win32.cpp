@@ -9,14 +9,13 @@
 
 namespace {
 
-// The platform's reader takes any file whole, however large. Its size comes
-// from the directory, without opening the file: a lookup costs no more. A
-// file whose size the system cannot tell reads as empty there (a device
-// under Wine); our own reader, which the program tries next, stops it.
-bool knownTooLarge(const char* ansiPath) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(widen(CP_ACP, ansiPath).c_str(), GetFileExInfoStandard, &data)) return false;
-    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow) > kMaxProfileBytes;
+// The platform's reader opens whatever the path names and reads it whole:
+// a file however large, a device without end, a FIFO until its writer
+// closes it. So only a file on a disk within the limit reaches it, told from
+// its folder without opening it: a lookup costs no more.
+bool readableByPlatform(const char* ansiPath) {
+    unsigned long long size = 0;
+    return pathKind(widen(CP_ACP, ansiPath), &size) == PathKind::file && size <= kMaxProfileBytes;
 }
 
 }  // namespace
@@ -25,7 +24,7 @@ std::string readProfileWin32(const char* section, const char* key, const char* p
     // A null section or key would ask for a list of names instead of a value.
     if (!section || !key || !path) return {};
     try {
-        if (knownTooLarge(path)) return {};
+        if (!readableByPlatform(path)) return {};
         // The buffer starts zeroed. When a value does not fit, the A function
         // stops before a double-byte character that would straddle the last
         // byte and leaves that byte as it was; zeroed, it ends the text there.

@@ -32,6 +32,17 @@ inline std::string toUtf8(std::wstring_view wide) { return narrow(CP_UTF8, wide)
 // every Windows version. Other paths are returned as they are.
 std::wstring fileSystemPath(const std::wstring& path);
 
+// What a path names, told without opening it for reading: a file on a disk,
+// a folder, or anything else (a device, a pipe, a socket; under Wine a Unix
+// FIFO, which opens at once but holds a read while a writer holds it open).
+// A path that does not exist, or that cannot be looked at, counts as a file:
+// its open says why. `size`, where given, gets a file's size from its folder.
+//   pathKind(L"C:\\Payroll\\Tarvesk.ini") -> PathKind::file
+//   pathKind(L"C:\\Payroll")               -> PathKind::folder
+//   pathKind(L"Z:\\dev\\zero"), pathKind(L"Z:\\tmp\\fifo") -> PathKind::other   (under Wine)
+enum class PathKind { file, folder, other };
+PathKind pathKind(const std::wstring& path, unsigned long long* size = nullptr);
+
 // The short (8.3) form of a full path, without a "\\?\" prefix; "" when it has
 // none. A file that does not exist yet gets its folder's short form followed
 // by its own name.

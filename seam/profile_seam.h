@@ -61,7 +61,7 @@ struct ProfileReading {
 // every line is kept.
 using ScanFilter = bool (*)(const std::string& section, const ScannedKey* key);
 struct ProfileScan {
-    bool readable = false;  // false: the file could not be opened or read
+    bool readable = false;  // false: the file could not be opened or read, or is no file (a FIFO, a device)
     ProfileEncoding encoding = ProfileEncoding::codePage936;
     // One reading; two for a file that is valid UTF-8 without a mark, read as
     // GBK first and as UTF-8 second. As the program's reader does, a lookup
@@ -101,9 +101,9 @@ struct ProfileScan {
 // A real Tarvesk.ini takes a few kilobytes; the stress file of the benchmark
 // takes 50 MiB and must still load as it always has. 64 MiB lies above both,
 // is read natively in a fraction of a second, and keeps a 32-bit process far
-// from its 2 GiB: a larger file, or one without end (a device, a pipe), is
-// refused, by its size where the system knows it, else once that many bytes
-// have come.
+// from its 2 GiB: a larger file is refused by its size, and one that grows
+// while it is read once that many bytes have come. (A device or a pipe,
+// which may never end, is no file: it is not read at all.)
 inline constexpr unsigned long long kMaxProfileBytes = 64ull << 20;
 
 // The most lines that a scan keeps for the analysis, in each reading. A

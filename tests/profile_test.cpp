@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -293,21 +297,10 @@ bool growTo(const std::string& path, unsigned long long size) {
 #endif
 }
 
-// A device that never ends, where the system has one: /dev/zero, under Wine
-// through its drive Z:.
-std::optional<std::string> endlessDevice() {
-#ifdef _WIN32
-    if (GetFileAttributesA("Z:\\dev\\zero") == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-    return std::string("Z:\\dev\\zero");
-#else
-    return std::string("/dev/zero");
-#endif
-}
-
 // No reader reads or holds more of a file than kMaxProfileBytes: a file that
-// is known to be larger is refused before it is read, a device without end
-// once the limit has come. A refused file gives no value, even one on its
-// first line, and its scan says that it is too large.
+// is known to be larger is refused before it is read. A refused file gives
+// no value, even one on its first line, and its scan says that it is too
+// large.
 TEST_F(ProfileReaders, NoReadGoesPastTheSizeLimit) {
     const std::string start = "[s]\r\nk=v\r\n";
     struct Row {
@@ -324,11 +317,9 @@ TEST_F(ProfileReaders, NoReadGoesPastTheSizeLimit) {
         {"the limit exactly", grown("limit.ini", kMaxProfileBytes), false},
         {"one byte over the limit", grown("over.ini", kMaxProfileBytes + 1), true},
         {"1 GiB", grown("huge.ini", 1ull << 30), true},
-        {"a device without end", endlessDevice(), true},
     };
     for (const Row& row : rows) {
         if (!row.path) {
-            if (std::string(row.name) == "a device without end") continue;  // not on this system
             ADD_FAILURE() << row.name << ": the file cannot be made";
             continue;
         }
@@ -352,12 +343,79 @@ TEST_F(ProfileReaders, NoReadGoesPastTheSizeLimit) {
         const ProfileScan scan = scanProfileFile(path);
         EXPECT_EQ(scan.tooLarge, row.tooLarge) << row.name;
         EXPECT_EQ(scan.readable, !row.tooLarge) << row.name;
-        if (row.name == std::string("a device without end")) continue;  // the platform's reader takes no device
         const std::string expected = row.tooLarge ? "" : "v";
         for (const NamedReader& reader : kReaders)
             EXPECT_EQ(reader.read("s", "k", path), expected) << row.name << ", " << reader.name << " reader";
         EXPECT_EQ(readProfileAnyEncoding("s", "k", path), expected) << row.name << ", the program's reader";
     }
+}
+
+// Whatever a path names but a file on a disk is refused by its type, at once
+// and before a read: a folder; a FIFO, whose open waits for a writer and
+// whose read waits while one holds it open; a device without end, and an
+// empty one. Each says why (errno), and no reader gives a value. Under Wine
+// the devices are Linux's, through drive Z:; a FIFO is the end-to-end
+// tests' (no Windows program makes one).
+TEST_F(ProfileReaders, NothingButAFileIsOpened) {
+    struct Row {
+        std::string name, path;
+        int error;
+    };
+    std::string folder = temp.directory();
+    folder.pop_back();
+    std::vector<Row> rows = {{"a folder", folder, EISDIR}};
+#ifdef _WIN32
+    const DWORD dev = GetFileAttributesA("Z:\\dev");
+    if (dev != INVALID_FILE_ATTRIBUTES && (dev & FILE_ATTRIBUTE_DIRECTORY))
+        for (const char* device : {"Z:\\dev\\zero", "Z:\\dev\\null"}) rows.push_back({device, device, ENODEV});
+#else
+    for (const char* device : {"/dev/zero", "/dev/null"}) rows.push_back({device, device, ENODEV});
+    const std::string fifo = temp.path("fifo.ini"), held = temp.path("held.ini"), link = temp.path("link.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+    // Open for reading and writing, it holds a writer without waiting for a reader.
+    const int writer = open(held.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    rows.push_back({"a FIFO without a writer", fifo, ENODEV});
+    rows.push_back({"a FIFO that a writer holds open", held, ENODEV});
+    rows.push_back({"a link to /dev/zero", link, ENODEV});
+#endif
+    for (const Row& row : rows) {
+        // A read that waits would hang the test: it ends the test program instead.
+        auto done = std::async(std::launch::async, [&] {
+            std::string bytes = "kept";
+            errno = 0;
+            EXPECT_FALSE(readWholeFile(row.path.c_str(), bytes)) << row.name;
+            EXPECT_EQ(errno, row.error) << row.name;
+            EXPECT_EQ(bytes, "kept") << row.name;
+            bool taken = false;
+            EXPECT_FALSE(readFileInPieces(row.path.c_str(), [&taken](std::string_view) { return taken = true; }))
+                << row.name;
+            EXPECT_FALSE(taken) << row.name;
+            const ProfileScan scan = scanProfileFile(row.path.c_str());
+            EXPECT_FALSE(scan.readable || scan.tooLarge) << row.name;
+            for (const NamedReader& reader : kReaders)
+                EXPECT_EQ(reader.read("s", "k", row.path.c_str()), "") << row.name << ", " << reader.name << " reader";
+            EXPECT_EQ(readProfileAnyEncoding("s", "k", row.path.c_str()), "") << row.name;
+#ifdef _WIN32
+            EXPECT_EQ(readProfileAnyEncodingWin32("s", "k", row.path.c_str()), "") << row.name;
+#endif
+        });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "%s: a read still waits after 20 s\n", row.name.c_str());
+            std::_Exit(1);
+        }
+    }
+#ifndef _WIN32
+    close(writer);
+    // A link to a file on the disk is that file.
+    const std::string file = temp.write("linked.ini", "[s]\r\nk=v\r\n");
+    const std::string fileLink = temp.path("file-link.ini");
+    ASSERT_EQ(symlink(file.c_str(), fileLink.c_str()), 0);
+    EXPECT_EQ(readProfileAnyEncoding("s", "k", fileLink.c_str()), "v");
+    for (const char* name : {"fifo.ini", "held.ini", "link.ini", "file-link.ini"}) temp.remove(name);
+#endif
 }
 
 // Until it finds the section asked for, the native reader passes over whole

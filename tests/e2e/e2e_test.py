@@ -574,10 +574,10 @@ class Faults(RunDirectoryTest):
         self.close_with_ini(EXAMPLE.read_bytes())
 
     def test_a_file_over_the_size_limit_shows_as_too_large_and_is_read_no_further(self):
-        """A file of 64 MiB and one byte, a sparse one of 1 GiB, a link to a
-        device without end: each refresh ends within seconds, shows the empty
-        table with every figure marked "文件太大", and the process takes less
-        than twice the limit for it. The sparse files take no room."""
+        """A file of 64 MiB and one byte, a sparse one of 1 GiB: each refresh
+        ends within seconds, shows the empty table with every figure marked
+        "文件太大", and the process takes less than twice the limit for it.
+        The sparse files take no room."""
         limit = 64 << 20
         note = ("文件太大：超过 64 MB，Tarvesk 不读它，所有基数为空，费率都按 0 计。Tarvesk.ini 通常只有几 KB，"
                 "请确认它是正确的配置文件。\n"
@@ -590,12 +590,7 @@ class Faults(RunDirectoryTest):
             with open(self.t.ini, "r+b") as f:
                 f.truncate(size)
 
-        def linked(target):
-            self.t.ini.unlink()
-            self.t.ini.symlink_to(target)
-
-        cases = [("64 MiB and one byte", lambda: grown(limit + 1)), ("1 GiB, sparse", lambda: grown(1 << 30)),
-                 ("a link to /dev/zero", lambda: linked("/dev/zero"))]
+        cases = [("64 MiB and one byte", lambda: grown(limit + 1)), ("1 GiB, sparse", lambda: grown(1 << 30))]
         self.start()
         self.t.probe("hover", 0, 0)
         before = int(self.t.probe("memory", "peak"))
@@ -618,6 +613,51 @@ class Faults(RunDirectoryTest):
         peak = int(self.t.probe("memory", "peak"))
         print("peak working set: %d bytes before, %d after" % (before, peak), file=sys.stderr)
         self.assertLess(peak - before, 2 * limit, "the process held twice the limit or more")
+        self.t.ini.unlink()
+        self.t.ini.write_bytes(example)
+        self.refresh_shows(EXAMPLE_TABLE)
+        self.close_with_ini(example)
+
+    def test_a_fifo_or_a_device_in_place_of_the_file_is_not_read_and_no_refresh_waits(self):
+        """A FIFO without a writer, one that a writer holds open (a read of it
+        would wait until the writer lets go), a link to a device without end:
+        none is opened for reading. Each refresh ends within seconds and shows
+        the empty table with every figure marked "读不到", as for a file that
+        cannot be read; the file put back, the example's table."""
+        note = ("读不到配置文件 Tarvesk.ini：所有基数为空，费率都按 0 计。请把 Tarvesk.ini 放在 Tarvesk.exe 所在的文件夹里。\n"
+                '[一档基数] 养老基数 "" × [一档费率] 养老.单位 "" = 0\n'
+                "乘积 0，正好到分（金额按分四舍五入，半分进一）。")
+        example = EXAMPLE.read_bytes()
+
+        def fifo():
+            self.t.ini.unlink()
+            os.mkfifo(self.t.ini)
+
+        def held():
+            fifo()
+            # Open for reading and writing, it holds a writer without waiting.
+            writer = os.open(self.t.ini, os.O_RDWR | os.O_NONBLOCK)
+            self.addCleanup(os.close, writer)
+
+        def linked():
+            self.t.ini.unlink()
+            self.t.ini.symlink_to("/dev/zero")
+
+        self.start()
+        self.t.probe("hover", 0, 0)
+        for what, make in [("a FIFO without a writer", fifo), ("a FIFO that a writer holds open", held),
+                           ("a link to /dev/zero", linked)]:
+            with self.subTest(what):
+                make()
+                started = time.monotonic()
+                self.refresh_shows(ZERO_TABLE)
+                took = time.monotonic() - started
+                print("\n%s: the refresh took %.1f s" % (what, took), file=sys.stderr)
+                self.assertLess(took, 10 * SCALE)
+                self.assertEqual(len(Notes.marks(self, self.t)), 32, "every figure that the file gives")
+                self.t.probe("hover", 2, 1)
+                self.assertEqual(self.t.tip(note), note)
+                self.t.probe("hover", 0, 0)
         self.t.ini.unlink()
         self.t.ini.write_bytes(example)
         self.refresh_shows(EXAMPLE_TABLE)

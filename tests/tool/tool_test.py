@@ -8,6 +8,7 @@ usage: tool_test.py [--wine] TARVESK_TABLE EXAMPLE_INI
 import csv
 import io
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -36,9 +37,9 @@ EXAMPLE_TABLE = [
 EXAMPLE_TSV = "".join("\t".join(c or "" for c in row) + "\n" for row in EXAMPLE_TABLE)
 
 
-def run(*args):
+def run(*args, timeout=120):
     command = (["wine"] if WINE else []) + [str(TOOL), *map(str, args)]
-    return subprocess.run(command, capture_output=True, timeout=120)
+    return subprocess.run(command, capture_output=True, timeout=timeout)
 
 
 def example_text():
@@ -393,9 +394,9 @@ class Hidden(unittest.TestCase):
 
 
 class SizeLimit(unittest.TestCase):
-    """A file larger than the limit (64 MiB), a sparse one of 1 GiB, a device
-    without end: the tool reads no further than the limit and prints what the
-    window shows, the empty table with every figure resting on "文件太大"."""
+    """A file larger than the limit (64 MiB), a sparse one of 1 GiB: the tool
+    reads no further than the limit and prints what the window shows, the
+    empty table with every figure resting on "文件太大"."""
 
     TOO_LARGE = "文件太大：超过 64 MB，Tarvesk 不读它"
 
@@ -412,7 +413,6 @@ class SizeLimit(unittest.TestCase):
                     f.write(example_text().encode("gbk"))
                     f.truncate(size)  # sparse: takes no room on the disk
                 files.append((what, ini))
-            files.append(("a device without end", Path("/dev/zero")))
             for what, ini in files:
                 with self.subTest(what):
                     started = time.monotonic()
@@ -430,6 +430,34 @@ class SizeLimit(unittest.TestCase):
                     self.assertEqual(notes.count(self.TOO_LARGE), 32)
                     # Under an emulator each start of the tool takes seconds more.
                     self.assertLess(time.monotonic() - started, 60 if WINE else 10)
+
+
+class NotAFile(unittest.TestCase):
+    """A FIFO, with a writer or without, and a device in place of the file:
+    the tool does not open them for reading (the open of a FIFO waits for a
+    writer, its read while a writer holds it), and ends at once with the
+    words of a file that cannot be read."""
+
+    def test_each_ends_at_once_as_a_file_that_cannot_be_read(self):
+        with tempfile.TemporaryDirectory() as d:
+            fifo, held = Path(d) / "fifo.ini", Path(d) / "held.ini"
+            os.mkfifo(fifo)
+            os.mkfifo(held)
+            # Open for reading and writing, it holds a writer without waiting.
+            writer = os.open(held, os.O_RDWR | os.O_NONBLOCK)
+            self.addCleanup(os.close, writer)
+            cases = [("a FIFO without a writer", fifo), ("a FIFO that a writer holds open", held),
+                     ("a device without end", Path("/dev/zero")), ("an empty device", Path("/dev/null"))]
+            for what, path in cases:
+                for args, code in (([], 1), (["--check"], 2), (["--notes"], 1)):
+                    with self.subTest(what, args=args):
+                        started = time.monotonic()
+                        r = run(*args, path, timeout=120 if WINE else 20)
+                        self.assertEqual(r.returncode, code, r.stderr)
+                        self.assertEqual(r.stdout, b"")
+                        self.assertIn(f"读不到配置文件 {path}：这不是一个普通的文件", r.stderr.decode("utf-8"))
+                        # Under an emulator each start of the tool takes seconds more.
+                        self.assertLess(time.monotonic() - started, 60 if WINE else 10)
 
 
 if __name__ == "__main__":

@@ -3,11 +3,12 @@
 //
 //   tarvesk-table [--json] [--gbk] [--check] [--notes] [FILE]
 //
-// A file over the size limit (seam/profile_seam.h: a device without end, a
-// huge sparse file) is read no further than the limit and shows as the window
-// shows it: the empty table, every cell marked "文件太大…"; with --check
-// that one problem, exit 1; else the table or the notes, and the reason on
-// standard error, exit 1. Values print with their hidden characters (control
+// A file over the size limit (seam/profile_seam.h: a huge sparse file, one
+// that grows while it is read) is read no further than the limit and shows as
+// the window shows it: the empty table, every cell marked "文件太大…"; with
+// --check that one problem, exit 1; else the table or the notes, and the
+// reason on standard error, exit 1. A path that names no file (a FIFO, a
+// device) is not opened for reading: it cannot be read, at once. Values print with their hidden characters (control
 // and bidirectional characters, and every other that shows as nothing,
 // seam/visible_text.h) as codes ("<U+202E>"), and so do the file names and
 // options that the tool echoes.
@@ -62,10 +63,7 @@ struct ReadError {
     const char* reason;
 };
 constexpr ReadError kReadErrors[] = {
-    {ENOENT, kNoSuchFile},
-    {EACCES, kNoPermission},
-    {EISDIR, kIsAFolder},
-    {ENOMEM, kNoMemory},
+    {ENOENT, kNoSuchFile}, {EACCES, kNoPermission}, {EISDIR, kIsAFolder}, {ENOMEM, kNoMemory}, {ENODEV, kNotAFile},
 };
 
 struct Options {
