@@ -867,21 +867,29 @@ class SafeStart(RunDirectoryTest):
 
     def test_what_no_list_allows_from_another_program_changes_nothing(self):
         """Sent and posted from another process: the main window created
-        again with handlers in ntdll, the grid's and a button's destruction,
-        timers whose procedure is ExitProcess, a false mark, ExitProcess as
-        the editor's word break procedure and a double-click that would call
-        it, a text. Each send is answered 0; the table, its marks and the
+        again with handlers in ntdll, the grid's, a button's and the
+        tooltip's destruction, timers whose procedure is ExitProcess, a false
+        mark, a tooltip title read from ntdll, ExitProcess as the editor's
+        word break procedure and a double-click that would call it, a text. Each send is answered 0; the table, its marks and the
         editor's text stay, the refresh works and Esc ends the program with 0."""
+        note = ('[一档基数] 养老基数 "6821" × [一档费率] 养老.单位 "0.16" = 1091.36\n'
+                "乘积 1091.36，正好到分（金额按分四舍五入，半分进一）。")
         t = self.run_tarvesk(EXAMPLE.read_bytes())
         t.start()
         t.wait_visible()
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note)
         lines = t.probe("hostile-messages", timeout=120).splitlines()
-        self.assertEqual(lines[0], "editor", "a sent F2 opens the editor")
-        self.assertEqual(lines[1].split(), ["0"] * 15)
+        self.assertEqual(lines[0], "tip editor", "the note's tooltip shows, a sent F2 opens the editor")
+        self.assertEqual(lines[1].split(), ["0"] * 18)
         self.assertEqual(t.text(), EXAMPLE_TABLE)
         self.assertEqual(t.probe("marks").strip(), "", "no false mark")
+        t.probe("click-button")  # ends the edit, and refreshes
         t.probe("refresh", 1)
         self.assertEqual(t.text(), EXAMPLE_TABLE, "the refresh fills the grid")
+        t.probe("hover", 2, 2)
+        t.probe("hover", 2, 1)
+        self.assertEqual(t.tip(note), note, "the tooltip still shows notes, untitled")
         t.probe("key", "esc")
         self.assertEqual(t.exit_code(), 0)
 

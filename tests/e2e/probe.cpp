@@ -54,8 +54,9 @@
 //                            prints the five results of the sends, then the
 //                            five that the callbacks got
 //   probe hostile-messages   sends and posts each window what its list refuses
-//                            (tests/e2e/probe_hostile.h); prints "editor" or
-//                            "no editor", then the sends' results
+//                            (tests/e2e/probe_hostile.h); prints whether the
+//                            tooltip and the editor were there, then the
+//                            sends' results
 //   probe hostile-layout     sends and posts the main window WM_DPICHANGED with
 //                            DPIs 0 to 65,535 and rectangles that Tarvesk could
 //                            and could not read, sends it WM_DISPLAYCHANGE and
