@@ -360,7 +360,7 @@ private:
                 said + kAboveOne + (asWritten ? shiftedNumber(meant.meant, -2) : numberToText(number.value / 100)) +
                     kFullStop);
         }
-        if (!isBlankAfterNumber(std::string_view(value).substr(number.length))) {
+        if (std::isfinite(number.value) && !isBlankAfterNumber(std::string_view(value).substr(number.length))) {
             add(false, line, keys, said + kTextAfterBefore + numberToText(number.value) + kFullStop);
         } else if (!at.key->written.empty() && found_.size() == before) {
             // Nothing else quotes it: the cell shows a number that the file does not.
@@ -395,7 +395,9 @@ private:
         const ScannedKey* cause = nullptr;
         if (const KeyCandidate like = candidates_.keyCandidate(*at.section, k.key, hints_); like.line) {
             cause = like.line;
-            const std::string meant = like.shape == KeyCandidate::noEquals ? k.key + ("=" + like.value) : k.key;
+            // The value as the line writes it, where it is a number that can be written.
+            const bool withValue = like.shape == KeyCandidate::noEquals && calc_reading::withinRange(like.value);
+            const std::string meant = withValue ? k.key + ("=" + like.value) : k.key;
             if (like.shape == KeyCandidate::separator)
                 text += wideSentence(*cause, *like.form);
             else
@@ -539,10 +541,11 @@ private:
     }
 
     void strayKey(const ScannedKey& key) {
-        const auto [meant, form] = keyBeforeSeparator(key.name);
-        if (form && isKnownKey(meant))
+        const auto before = keyBeforeSeparator(key.name);
+        if (before.second && isKnownKey(before.first))
             addRepeat(
-                "wide " + key.name, false, key.line, {}, [&] { return wideSentence(key, *form); }, key.name, kRestWide);
+                "wide " + key.name, false, key.line, {}, [&] { return wideSentence(key, *before.second); }, key.name,
+                kRestWide);
         else
             addRepeat(
                 "stray " + key.name, false, key.line, {},

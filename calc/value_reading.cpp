@@ -53,14 +53,6 @@ Ch asciiCh(std::size_t at, std::size_t size, char c) {
     return ch;
 }
 
-// Whether a number text reads as a double that is neither infinite nor, for
-// a digit other than 0 before its exponent, zero: a number that can be written.
-bool withinRange(const std::string& number) {
-    const double x = textToNumber(number);
-    const std::size_t end = std::min(number.find_first_of("eEdD"), number.size());
-    return std::isfinite(x) && (x != 0 || number.find_first_of("123456789") >= end);
-}
-
 // Unicode spaces that a UTF-8 or UTF-16 file may hold, which GBK lacks.
 bool isSpace(char32_t c) { return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F; }
 
@@ -418,6 +410,12 @@ private:
 };
 
 }  // namespace
+
+bool withinRange(const std::string& number) {
+    const double x = textToNumber(number);
+    const std::size_t end = std::min(number.find_first_of("eEdD"), number.size());
+    return std::isfinite(x) && (x != 0 || number.find_first_of("123456789") >= end);
+}
 
 ValueReading readValue(std::string_view written, bool rate) { return Reader(written, rate).read(); }
 

@@ -101,6 +101,12 @@ ValueReading readValue(std::string_view written, bool rate);
 // "50", ".50", "０５", "761.50". Blanks around it are allowed.
 bool isBareNumber(std::string_view text);
 
+// Whether a number text reads as a double that is neither infinite nor, for
+// a digit other than 0 before its exponent, zero: a number that can be
+// advised, for it can be written.
+//   "6821" -> true   "1e400" -> false   "1e-400" -> false   "0e999" -> true
+bool withinRange(const std::string& number);
+
 // The number text moved by `places` decimal places, digits as written but
 // for the zeros that end its fraction; "" where that leaves a double's range:
 //   ("16", -2) -> "0.16"    ("0.5", -2) -> "0.005"    ("1.17615", 4) -> "11761.5"    ("80", -4) -> "0.008"

@@ -122,8 +122,9 @@ bool allowedSent(GuardedKind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
            sentToKind(kind, hwnd, msg, wParam, lParam);
 }
 
-// How many allowed messages from outside this thread is handling now.
-thread_local int gTrustedDepth = 0;
+// How many allowed messages from outside the GUI thread is handling now:
+// the windows' procedures run on it alone.
+int gTrustedDepth = 0;
 
 // ---- Posted -----------------------------------------------------------------------
 

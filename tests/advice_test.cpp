@@ -95,8 +95,8 @@ private:
 };
 
 // A file of the correct figures but for the lines that hold `value`: the
-// pension base and rate of tier 1, and tier 2's rate with a full-width colon
-// for its "=".
+// pension base and rate of tier 1, tier 2's rate with a full-width colon for
+// its "=", and tier 2's base with a blank for it ("是不是 养老基数=…？").
 std::string fileWith(const std::string& value, bool gbk) {
     std::string text = kCorrectFile;
     const auto put = [&text](const std::string& from, const std::string& to) {
@@ -105,6 +105,7 @@ std::string fileWith(const std::string& value, bool gbk) {
     put("养老基数=6821", "养老基数=" + value);
     put("养老.单位=0.16", "养老.单位=" + value);
     put("[二档费率]\n养老.单位=0.16", "[二档费率]\n养老.单位：" + value);
+    put("[二档基数]\n养老基数=1", "[二档基数]\n养老基数 " + value);
     return gbk ? utf8ToGbk(text) : std::string(kUtf8Mark) + text;
 }
 
