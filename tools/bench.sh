@@ -8,6 +8,8 @@
 #     and the slowest of 1,000, and the same lookups in the 50 MB file
 #   the start to a visible window against a minimal program  (Windows, Wine)
 #     that shows the same Chinese texts in the same fonts, and a bare one
+#   the notes and a refresh for files of the costliest shapes at 1, 8 and
+#     63 MB against the example: time and peak memory   (native tool; window)
 # and writes them, with the machine and the date, to docs/performance.md.
 # Say whether the Windows figures ran under an emulator, and measure the
 # machine as it is: other load on it shows in every figure alike.
@@ -23,7 +25,7 @@ cd "$ROOT"
 bash tools/install-deps.sh
 JOBS=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$JOBS" --target bench_conversions bench_load >/dev/null
+cmake --build --preset bench -j "$JOBS" --target bench_conversions bench_load tarvesk-table >/dev/null
 EMULATED=""
 grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && EMULATED=1
 WINDOWS_PRESETS=(win32)
@@ -31,7 +33,7 @@ WINDOWS_PRESETS=(win32)
 for preset in "${WINDOWS_PRESETS[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$JOBS" --target bench_refresh bench_start minimal_window minimal_cjk_window minimal_cjk_window_lookups \
-    tarvesk_without_skin Tarvesk >/dev/null
+    tarvesk_without_skin Tarvesk probe >/dev/null
 done
 
 # A 50 MB Tarvesk.ini: comment lines first, then the example's sections, so
@@ -98,6 +100,12 @@ if [ -n "$EMULATED" ]; then
 else
   windows_figures win32 wine "Wine"
 fi
+# The window's figures from the first build above, as the start's come.
+echo
+echo "== files of the costliest shapes (tool: native, optimised; refresh: ${WINDOWS_PRESETS[0]})"
+if [ -n "$EMULATED" ]; then SHAPES_WINE="$(command -v wine64 || echo /usr/lib/wine/wine64)"; else SHAPES_WINE=wine; fi
+python3 tools/bench_shapes.py build/bench/tools/tarvesk-table/tarvesk-table "build/${WINDOWS_PRESETS[0]}/Tarvesk.exe" \
+  "build/${WINDOWS_PRESETS[0]}/tests/probe.exe" "$SHAPES_WINE"
 exec >&3
 sleep 0.2  # let tee finish
 NOTE=" Wine ran the Windows figures' 32-bit code natively."

@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           xvfb xdotool x11-utils imagemagick fonts-wqy-microhei fonts-wine locales python3
-          clang clang-format libclang-rt-14-dev valgrind git)
+          clang clang-format libclang-rt-14-dev valgrind git time)
 
 missing=()
 for p in "${packages[@]}"; do
