@@ -105,8 +105,9 @@ ConfigSource configSource() { return profileSource(configPath()); }
 
 // A load and the table from it, with each cell's note and mark from one scan
 // of the whole file. The scan comes first: its one read stops at the size
-// limit, and a file over it (a device without end) is looked up no further,
-// so that no load reads more than the limit once. The grid's spacer widths
+// limit, and a file over it (one that grew while it was read) is looked up
+// no further, so that no load reads more than the limit once; a device or a
+// FIFO the scan never opens. The grid's spacer widths
 // go between the load and the fill at the first one.
 void loadAndFill(GridSink& sink, bool first) {
     const ProfileScan scan = scanProfileFile(configPath().c_str(), analysisKeeps);
