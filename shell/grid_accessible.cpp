@@ -5,6 +5,7 @@
 #include "platform/win32_fonts.h"
 #include "shell/gbk.h"
 #include "shell/grid_internal.h"
+#include "shell/object_answers.h"
 
 namespace {
 
@@ -476,12 +477,14 @@ IAccessible* createGridAccessible(HWND grid) {
 }
 
 LRESULT gridAccessibleResult(IAccessible* table, WPARAM flags) {
-    return ole()->lresultFromObject(IID_IAccessible, flags, table);
+    const LRESULT answer = ole()->lresultFromObject(IID_IAccessible, flags, table);
+    return keepAnswer(static_cast<GridObject*>(table)->link()->grid, answer, IID_IAccessible, flags);
 }
 
 void gridAccessibleDisconnect(IAccessible* table) {
     if (!table) return;
     Link* link = static_cast<GridObject*>(table)->link();
+    dropAnswers(link->grid);
     link->grid = nullptr;
     ++link->refs;
     // Cutting one off can release it and others: hold every object first.

@@ -7,6 +7,7 @@
 #include "shell/grid_accessible.h"
 #include "shell/grid_internal.h"
 #include "shell/grid_thread_call.h"
+#include "shell/object_answers.h"
 #include "shell/uia_runtime.h"
 
 using namespace grid_internal;
@@ -521,11 +522,13 @@ IRawElementProviderSimple* createGridAutomation(HWND grid) {
 }
 
 LRESULT gridAutomationResult(HWND grid, IRawElementProviderSimple* root, WPARAM flags, LPARAM objectId) {
-    return uiaCore().returnRawElementProvider(grid, flags, objectId, root);
+    // Wine answers with LresultFromObject's atoms here too: the same bound holds.
+    return keepAnswer(grid, uiaCore().returnRawElementProvider(grid, flags, objectId, root), IID_IUnknown, flags);
 }
 
 void gridAutomationDisconnect(HWND grid, IRawElementProviderSimple* root) {
     if (!root) return;
+    dropAnswers(grid);
     elementOf(root)->link()->grid = nullptr;
     // The documented way to say that the window's elements are gone.
     uiaCore().returnRawElementProvider(grid, 0, 0, nullptr);

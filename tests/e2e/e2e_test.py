@@ -1142,7 +1142,7 @@ UIA_DATA_GRID, UIA_DATA_ITEM, UIA_HEADER_ITEM = 50028, 50029, 50035
 def reader(*args, settle_ms=1000):
     """The reader's lines (a screen reader's view, from another process)."""
     env = dict(os.environ, READER_SETTLE_MS=str(int(settle_ms * SCALE)))
-    result = subprocess.run(["wine", str(READER), *args], capture_output=True, env=env, timeout=300 * SCALE)
+    result = subprocess.run(["wine", str(READER), *map(str, args)], capture_output=True, env=env, timeout=300 * SCALE)
     if result.returncode != 0:
         raise AssertionError("reader %s failed (%d): %s" % (args, result.returncode, result.stderr.decode(errors="replace")))
     return result.stdout.decode("utf-8").splitlines()
@@ -1231,6 +1231,32 @@ class Accessibility(RunDirectoryTest):
         self.assertEqual(events, sorted(["name 2 0 8000", "name 2 1 1280", "name 2 2 640", "name 2 20 2009.85",
                                          "name 2 21 810.53", "name 2 22 2820.38"]))
         self.assertEqual(reader("refresh", settle_ms=1000), [], "an unchanged file fires no name change")
+
+    def test_answers_that_nobody_collects_leave_the_atom_table_and_the_memory_as_they_were(self):
+        # Each answer is a global atom until its asker collects it. Left
+        # uncollected, about 16,000 of them filled the session's atom table:
+        # no answer after that, for any reader, and no atom for any program.
+        t = self.start()
+        for kind in ("msaa", "uia"):  # the first answers set COM and UI Automation up
+            reader("flood", kind, 100)
+        start = int(reader("atoms")[0])
+        cases = [  # (kind, asks, the most that Tarvesk's private commit may grow)
+            ("uia", 2000, 2 << 20),  # each of Wine's uncollected nodes held 2 KB
+            ("msaa", 20000, 2 << 20),
+        ]
+        for kind, asks, growth in cases:
+            with self.subTest(kind):
+                facts = {line.split()[0]: [int(x) for x in line.split()[1:]] for line in reader("flood", kind, asks)}
+                self.assertEqual(facts["answers"][1], asks, "every ask is answered")
+                self.assertLessEqual(facts["waiting"][1], 32, "answers still waiting for their askers")
+                before, after = facts["atoms"]
+                self.assertGreaterEqual(after, before - 32, "atoms that other programs can still add")
+                self.assertLess(facts["memory"][1] - facts["memory"][0], growth, "Tarvesk's memory")
+        self.assertIn("names 2\t" + EXAMPLE_TIER1, reader("table"), "a reader still reads every cell")
+        self.assertEqual(reader("uia")[0], "grid %d true 社会保险缴费表" % UIA_DATA_GRID)
+        t.probe("key", "esc")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertGreaterEqual(int(reader("atoms")[0]), start, "at its end Tarvesk lets go of every waiting answer")
 
 def message_font(height):
     """A LOGFONTW for the system's message font: MS Shell Dlg, normal weight, `height` (negative: pixels)."""

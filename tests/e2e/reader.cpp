@@ -26,10 +26,24 @@
 //                                                          descriptions; line
 //                                                          breaks written as \n
 //                           or "none" when the grid gives UI Automation nothing
+//   reader flood msaa|uia N asks the grid N times for its MSAA object (OBJID_CLIENT)
+//                           or its UI Automation root, as a reader does, and
+//                           collects none of the answers; then prints, each
+//                           as "NAME BEFORE AFTER":
+//                             answers 0 K           how many of the N were answered
+//                             waiting 0 K           how many of them still wait: their
+//                                                   atoms still carry their names
+//                             atoms FREE FREE       global atoms that could be added
+//                                                   (they are deleted again)
+//                             memory BYTES BYTES    Tarvesk's private commit
+//   reader atoms            how many global atoms could be added now
 //
 // Names are UTF-8. Exit code 0 on success, 1 when something is missing.
 #include <windows.h>
 #include <oleacc.h>
+// GetProcessMemoryInfo from kernel32, as Windows 7 and Wine have it.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 
 #include "shell/uia_api.h"
 
@@ -37,7 +51,9 @@
 #include <io.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -390,6 +406,71 @@ int readAutomation() {
     return 0;
 }
 
+// ---- Answers that nobody collects ---------------------------------------------
+
+// How many more global atoms the session's table takes now; the ones added
+// to count are deleted again.
+int freeAtoms() {
+    std::vector<ATOM> added;
+    wchar_t name[64];
+    for (;;) {
+        wsprintfW(name, L"reader-free-atom-%lu-%u", GetCurrentProcessId(), static_cast<unsigned>(added.size()));
+        const ATOM atom = GlobalAddAtomW(name);
+        if (!atom) break;
+        added.push_back(atom);
+    }
+    for (ATOM atom : added) GlobalDeleteAtom(atom);
+    return static_cast<int>(added.size());
+}
+
+// The atom's name, or "" for a value that names no atom.
+std::wstring atomName(LRESULT value) {
+    wchar_t name[256];
+    const UINT n = value > 0 && value <= 0xFFFF ? GlobalGetAtomNameW(static_cast<ATOM>(value), name, 256) : 0;
+    return std::wstring(name, n);
+}
+
+// The process's private commit in bytes.
+unsigned long memoryOf(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PagefileUsage : 0;
+}
+
+int flood(const std::wstring& kind, int n) {
+    const Windows w = findWindows();
+    if (!w.grid || n <= 0 || (kind != L"msaa" && kind != L"uia")) return 1;
+    DWORD id = 0;
+    GetWindowThreadProcessId(w.grid, &id);
+    const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+    if (!process) {
+        std::fprintf(stderr, "reader: cannot open Tarvesk's process (%lu)\n", GetLastError());
+        return 1;
+    }
+    // As AccessibleObjectFromWindow and UiaNodeFromHandle ask under Wine.
+    const WPARAM flags = kind == L"msaa" ? 0xFFFFFFFF : 0;
+    const LPARAM object = kind == L"msaa" ? static_cast<LPARAM>(OBJID_CLIENT) : static_cast<LPARAM>(uia::kRootObjectId);
+    const int atomsBefore = freeAtoms();
+    const unsigned long memoryBefore = memoryOf(process);
+    // Each answer with its atom's name when it came: an atom freed and given
+    // out again names another answer, so an answer waits while its pair holds.
+    std::set<std::pair<LRESULT, std::wstring>> given;
+    int answers = 0;
+    for (int i = 0; i < n; ++i) {
+        const LRESULT answer = SendMessageW(w.grid, WM_GETOBJECT, flags, object);
+        if (answer <= 0) continue;
+        ++answers;
+        given.insert({answer, atomName(answer)});
+    }
+    int waiting = 0;
+    for (const auto& [answer, name] : given) waiting += !name.empty() && atomName(answer) == name;
+    const unsigned long memoryAfter = memoryOf(process);
+    std::printf("answers 0 %d\nwaiting 0 %d\natoms %d %d\nmemory %lu %lu\n", answers, waiting, atomsBefore, freeAtoms(),
+                memoryBefore, memoryAfter);
+    CloseHandle(process);
+    return 0;
+}
+
 }  // namespace
 
 // wmain: the arguments arrive as UTF-16, whatever the ANSI code page.
@@ -409,8 +490,12 @@ int wmain(int argc, wchar_t** argv) {
         code = watch(EVENT_OBJECT_NAMECHANGE, argc, argv, settle * 3);
     else if (command == L"uia")
         code = readAutomation();
+    else if (command == L"flood" && argc == 4)
+        code = flood(argv[2], _wtoi(argv[3]));
+    else if (command == L"atoms")
+        code = std::printf("%d\n", freeAtoms()) > 0 ? 0 : 1;
     else
-        std::fputs("usage: reader table|focus KEY...|refresh|uia\n", stderr);
+        std::fputs("usage: reader table|focus KEY...|refresh|uia|flood msaa|uia N|atoms\n", stderr);
     std::fflush(stdout);
     CoUninitialize();
     return code;
