@@ -4,7 +4,10 @@ namespace {
 
 class CallTable {
 public:
-    CallTable() { InitializeCriticalSection(&lock_); }
+    CallTable() {
+        InitializeCriticalSection(&lock_);
+        for (Entry& e : entries_) e.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
     CallTable(const CallTable&) = delete;
     CallTable& operator=(const CallTable&) = delete;
 
@@ -12,9 +15,12 @@ public:
     WPARAM add(GridThreadCall* call) {
         Guard guard(lock_);
         for (Entry& e : entries_) {
-            if (e.call) continue;
+            if (e.call || !e.done) continue;
             if (++last_ == 0) ++last_;  // 0 names no call
-            e = {last_, call, false};
+            e.number = last_;
+            e.call = call;
+            e.running = false;
+            ResetEvent(e.done);
             return e.number;
         }
         return 0;
@@ -32,7 +38,7 @@ public:
         }
         call->run(call->work);
         Guard guard(lock_);
-        *find(number) = {};
+        SetEvent(find(number)->done);  // the place stays the caller's until it settles
         return true;
     }
 
@@ -40,18 +46,20 @@ public:
     // when it never will. A call that is running now is waited for, since it
     // writes into the caller's frame.
     bool settle(WPARAM number) {
-        for (;;) {
-            {
-                Guard guard(lock_);
-                Entry* e = find(number);
-                if (!e) return true;
-                if (!e->running) {
-                    *e = {};
-                    return false;
-                }
+        HANDLE done = nullptr;
+        {
+            Guard guard(lock_);
+            Entry* e = find(number);
+            if (!e->running) {
+                e->call = nullptr;
+                return false;
             }
-            Sleep(1);
+            done = e->done;
         }
+        WaitForSingleObject(done, INFINITE);
+        Guard guard(lock_);
+        find(number)->call = nullptr;
+        return true;
     }
 
 private:
@@ -62,8 +70,9 @@ private:
     };
     struct Entry {
         WPARAM number = 0;
-        GridThreadCall* call = nullptr;
+        GridThreadCall* call = nullptr;  // null: the place is free
         bool running = false;
+        HANDLE done = nullptr;  // set once the call has run
     };
     Entry* find(WPARAM number) {
         for (Entry& e : entries_)
