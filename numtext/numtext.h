@@ -1,7 +1,8 @@
 // numtext: the three conversions between configuration texts, numbers and
-// the texts that the grid shows. Pure functions: no state, no locale, no
-// platform call, no failure. Texts are code-page-936 (GBK) bytes; a null
-// pointer means the empty text.
+// the texts that the grid shows. Pure functions of their arguments and of
+// the x87 control word that ext::resetFloatingPointUnit() sets: no other
+// state, no locale, no platform call, no failure. Texts are code-page-936
+// (GBK) bytes; a null pointer means the empty text.
 //
 // Arithmetic follows numtext/extended.h; call ext::resetFloatingPointUnit()
 // once before using these.

@@ -1,5 +1,7 @@
-// grid: a table control of text cells. It knows nothing of what it shows:
-// shell/grid_sink.h lets the contribution table write into it.
+// grid: the table control of Tarvesk's window: 4 x 23 text cells with their
+// notes and marks, editing in place, and the objects that screen readers ask
+// for. What it shows comes from outside: shell/grid_sink.h lets the
+// contribution table write into it, and its headings come by message.
 //
 // A window class of our own with a fixed size of 4 rows x 23 columns. Row 0
 // and column 0 are fixed header cells; rows 1..3 x columns 1..22 are ordinary
