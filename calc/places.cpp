@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "calc/name_forms.h"
+#include "calc/names.h"
 #include "calc/tables.h"
+#include "calc/value_reading.h"
 
 namespace calc_places {
 
@@ -59,6 +62,23 @@ const char* siblingSection(const ConfigKey& k) {
         if (std::strcmp(k.section, tier.rateSection) == 0) return tier.baseSection;
     }
     return "";
+}
+
+bool holdsKeyLine(const std::string& text) {
+    if (text.find('=') == std::string::npos &&
+        calc_names::findText(text, calc_names::kFullWidthEqualsSign) == std::string::npos)
+        return false;
+    for (const ConfigKey& k : configKeys())
+        if (calc_names::findText(text, k.key) != std::string::npos) return true;
+    return false;
+}
+
+const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key) {
+    for (const ScannedKey& next : section.keys) {
+        if (next.line != key.line + 1) continue;
+        return next.value.empty() && calc_reading::isBareNumber(next.name) ? &next : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace calc_places

@@ -52,4 +52,12 @@ Located locate(const ProfileScan& scan, const ConfigKey& k);
 // The other section of the same tier: "一档费率" for "一档基数".
 const char* siblingSection(const ConfigKey& k);
 
+// A text that holds one of Tarvesk's keys and an "=" (or "＝"): a key line
+// that lost its line end into it ("6821医保基数=6821").
+bool holdsKeyLine(const std::string& text);
+
+// The line right after `key` in its section where it holds only a number:
+// "11761." and "50", a value whose line end came too early.
+const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key);
+
 }  // namespace calc_places

@@ -289,11 +289,6 @@ private:
         return at != std::string_view::npos && at > 0;
     }
 
-    // "第 2 行把 医保基数 和别的字写在了一行里：请把 医保基数 另起一行。"
-    static std::string joinedSentence(int line, const std::string& what) {
-        return onLine(line) + kJoinedBefore + what + kJoinedAfter + what + kOwnLineAfter;
-    }
-
     void checkKey(int i) {
         const ConfigKey& k = configKeys()[i];
         const std::bitset<kConfigKeyCount> keys = std::bitset<kConfigKeyCount>().set(i);
@@ -367,24 +362,6 @@ private:
             add(false, line, keys,
                 where(k) + kOf + quoted(at.key->written) + " " + kForeignReadAs + quoted(value) + kFullStop);
         }
-    }
-
-    static bool holdsKeyLine(const std::string& text) {
-        if (text.find('=') == std::string::npos && findText(text, kFullWidthEqualsSign) == std::string::npos)
-            return false;
-        for (const ConfigKey& k : configKeys())
-            if (findText(text, k.key) != std::string::npos) return true;
-        return false;
-    }
-
-    // The line after a value that holds only a number: "11761." and "50", a
-    // value whose line end came too early, wherever it came.
-    static const ScannedKey* restOfValue(const ScannedSection& section, const ScannedKey& key) {
-        for (const ScannedKey& next : section.keys) {
-            if (next.line != key.line + 1) continue;
-            return next.value.empty() && calc_reading::isBareNumber(next.name) ? &next : nullptr;
-        }
-        return nullptr;
     }
 
     // A key missing from its section: the problem names the line that most

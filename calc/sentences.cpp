@@ -12,6 +12,9 @@ using calc_reading::Way;
 using calc_reading::WayFound;
 
 std::string onLine(int line) { return kLineBefore + std::to_string(line) + kLineAfter; }
+std::string joinedSentence(int line, const std::string& what) {
+    return onLine(line) + kJoinedBefore + what + kJoinedAfter + what + kOwnLineAfter;
+}
 std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string quoted(const ScannedKey& key) {

@@ -31,6 +31,9 @@ std::string reasonFor(const calc_reading::WayFound& w, bool rate);
 // reading is plain; else a request to check.
 std::string misreadSentence(const std::string& said, double read, const calc_reading::ValueReading& meant, bool rate);
 
+// "第 2 行把 医保基数 和别的字写在了一行里：请把 医保基数 另起一行。"
+std::string joinedSentence(int line, const std::string& what);
+
 // A line that uses another character for "=", "[" or "]".
 std::string wideSentence(const ScannedKey& line, const calc_names::WrongForm& form);
 
