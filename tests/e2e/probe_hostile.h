@@ -1,5 +1,5 @@
-// probe_hostile: what another program hands Tarvesk's windows that their
-// lists refuse (the probe's "hostile-messages").
+// probe_hostile: what another program hands Tarvesk's windows that they
+// must refuse: pointers, layouts, and what no window's list allows.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,19 @@
 // where that procedure would run. Prints "tip" or "no-tip" and "editor" or
 // "no-editor", then the sends' results; waits until the posts are handled.
 bool hostileMessages(HWND main, HWND grid, HWND button);
+
+// Hands the grid five of its messages that carry a pointer, with pointers
+// that a trusting grid would read or write in Tarvesk's process: sent, sent
+// with SendMessageCallback, sent with SendNotifyMessage, then posted; prints
+// the five results of the sends, then the five that the callbacks got, and
+// waits until the posts are handled (the probe's "foreign-pointers").
+bool foreignPointers(HWND grid);
+
+// Sends and posts the main window WM_DPICHANGED with DPIs 0 to 65,535 and
+// rectangles that Tarvesk could and could not read, sends it
+// WM_DISPLAYCHANGE and WM_SETTINGCHANGE, and the grid a new scale and a
+// column width; prints the grid's answers (the probe's "hostile-layout").
+bool hostileLayout(HWND main, HWND grid);
 
 // Waits until the program has handled everything posted to the grid so far.
 bool postedHandled(HWND grid);
