@@ -78,6 +78,7 @@ echo "== valgrind: GoogleTest programs"
 # cannot pass under it. The sanitizer build and the Windows build run them.
 underValgrind numtext_test 0 "$build/tests/numtext_test" \
   --gtest_filter=-ExtendedPrecision.ChangesTheCentsOfSomeProducts
+underValgrind numtext_text_test 0 "$build/tests/numtext_text_test"
 underValgrind calc_test 0 "$build/tests/calc_test" \
   --gtest_filter=-ContributionAmount.FormsTheProductInTheExtendedFormat
 underValgrind calc_table_test 0 "$build/tests/calc_table_test"
