@@ -5,6 +5,9 @@
 
 #include "platform/profile_text.h"
 
+#include <utility>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -13,12 +16,13 @@
 
 namespace {
 
-// A file's text for the second path, as cleanFile decodes it; empty where
-// the file could not be read or its encoding is not taken.
-struct SecondText {
+// A whole file as the scope keeps it: its bytes, read once, and its text in
+// each encoding that a lookup asked for, decoded once.
+struct KeptFile {
     std::string path;
-    ProfileEncoding encoding = ProfileEncoding::codePage936;
-    std::string text;
+    bool readable = false;
+    std::string bytes;
+    std::vector<std::pair<ProfileEncoding, std::string>> texts;
 };
 
 using profile_text::cleanFile;
@@ -26,36 +30,42 @@ using profile_text::readProfileCleanText;
 
 // One thread loads at a time, in the program and in the tool.
 ProfileTextScope* innermost = nullptr;  // the scope, if any
-SecondText kept;                        // the text that it keeps
+KeptFile kept;                          // the file that it keeps
 
-// The second path: the file's text, read and decoded, or as the scope keeps
-// it, looked up where its encoding is one that `accepts` takes.
-std::string lookUpSecond(const char* section, const char* key, const char* path,
-                         bool (*read)(const char* path, std::string& bytes), bool (*accepts)(ProfileEncoding)) {
-    if (!innermost || kept.path != path) {
-        kept = SecondText{path, ProfileEncoding::codePage936, {}};
-        std::string bytes;
-        if (read(path, bytes)) {
-            try {
-                kept.encoding = profileEncoding(bytes);
-                if (accepts(kept.encoding)) kept.text = cleanFile(bytes, kept.encoding);
-            } catch (...) {
-                kept.encoding = ProfileEncoding::codePage936;  // out of memory: treated as unreadable
-            }
-        }
-    }
-    std::string value = accepts(kept.encoding) ? readProfileCleanText(section, key, kept.text) : std::string();
-    if (!innermost) kept = SecondText{};  // kept for this lookup only
-    return value;
+const std::string* keptText(ProfileEncoding encoding) {
+    for (const auto& [decoded, text] : kept.texts)
+        if (decoded == encoding) return &text;
+    kept.texts.emplace_back(encoding, cleanFile(kept.bytes, encoding));
+    return &kept.texts.back().second;
 }
 
 }  // namespace
+
+std::string profile_text::lookUpWhole(const char* section, const char* key, const char* path, Read read,
+                                      ProfileEncoding (*encodingOf)(std::string_view bytes),
+                                      bool (*accepts)(ProfileEncoding)) {
+    if (!section || !key || !path) return {};
+    try {
+        if (!innermost || kept.path != path) {
+            kept = KeptFile{path, false, {}, {}};
+            kept.readable = read(path, kept.bytes);
+        }
+        std::string value;
+        const ProfileEncoding encoding = encodingOf(kept.bytes);
+        if (kept.readable && accepts(encoding)) value = readProfileCleanText(section, key, *keptText(encoding));
+        if (!innermost) kept = KeptFile{};  // kept for this lookup only
+        return value;
+    } catch (...) {
+        kept = KeptFile{};
+        return {};  // out of memory for a huge file: treated as unreadable
+    }
+}
 
 ProfileTextScope::ProfileTextScope() : outer_(innermost) { innermost = this; }
 
 ProfileTextScope::~ProfileTextScope() {
     innermost = outer_;
-    if (!innermost) kept = SecondText{};
+    if (!innermost) kept = KeptFile{};
 }
 
 std::string readProfileAnyEncoding(const char* section, const char* key, const char* path) {
@@ -64,8 +74,8 @@ std::string readProfileAnyEncoding(const char* section, const char* key, const c
     // to be valid UTF-8 is still read as GBK.
     std::string value = readProfileNative(section, key, path);
     if (!value.empty() || !section || !key || !path) return value;
-    return lookUpSecond(section, key, path, readWholeFile,
-                        [](ProfileEncoding encoding) { return encoding == ProfileEncoding::utf8; });
+    return profile_text::lookUpWhole(section, key, path, readWholeFile, profileEncoding,
+                                     [](ProfileEncoding encoding) { return encoding == ProfileEncoding::utf8; });
 }
 
 #ifdef _WIN32
@@ -76,10 +86,10 @@ std::string readProfileAnyEncodingWin32(const char* section, const char* key, co
     const std::wstring wide = widen(CP_ACP, path);
     if (wide.empty()) return {};
     // Our reader, on a file that is not plain code page 936.
-    return lookUpSecond(
+    return profile_text::lookUpWhole(
         section, key, path,
         [](const char* ansi, std::string& bytes) { return readWholeFile(toUtf8(widen(CP_ACP, ansi)).c_str(), bytes); },
-        [](ProfileEncoding encoding) { return encoding != ProfileEncoding::codePage936; });
+        profileEncoding, [](ProfileEncoding encoding) { return encoding != ProfileEncoding::codePage936; });
 }
 
 ConfigSource profileSource(const std::string& path) {

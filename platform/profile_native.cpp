@@ -288,9 +288,8 @@ std::string readProfileNative(const char* section, const char* key, const char* 
             step = LookUp::Step::mustDecode;  // a file of under 3 bytes that is a mark
         if (step == LookUp::Step::more) takeLines(carried);
         if (step != LookUp::Step::mustDecode) return std::move(lookup.value);
-        std::string bytes;
-        if (!readWholeFile(path, bytes)) return {};
-        return lookUpDecoded(names, bytes, byteOrderMark(bytes));
+        // Read whole and decoded as its mark says: once for a load's lookups.
+        return lookUpWhole(section, key, path, readWholeFile, byteOrderMark, [](ProfileEncoding) { return true; });
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }

@@ -47,6 +47,14 @@ std::size_t charSize(std::string_view s, std::size_t i, std::size_t end);
 std::string cleanFile(const std::string& bytes, ProfileEncoding encoding);
 // A lookup in a file's text that cleanFile gave.
 std::string readProfileCleanText(const char* section, const char* key, const std::string& text);
+
+// A lookup in the whole text of the file at `path`, decoded as `encodingOf`
+// says of its bytes, where `accepts` takes that encoding; "" otherwise, and
+// for a file that `read` cannot read. While a ProfileTextScope lives, the
+// file is read once and decoded once for each encoding (profile_any.cpp).
+using Read = bool (*)(const char* path, std::string& bytes);
+std::string lookUpWhole(const char* section, const char* key, const char* path, Read read,
+                        ProfileEncoding (*encodingOf)(std::string_view bytes), bool (*accepts)(ProfileEncoding));
 // A name as the A function hands it to the platform.
 std::string cleanName(const char* name);
 
