@@ -121,6 +121,19 @@ void loadAndFill(GridSink& sink, bool first) {
     fillContributionGrid(sink, process().config, analyseConfig(scan));
 }
 
+// The grid draws what a fill changed once, when the fill is done, not at
+// each of its 64 writes.
+class RedrawOnce {
+public:
+    explicit RedrawOnce(HWND grid) : grid_(grid) { SendMessageW(grid_, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawOnce() { SendMessageW(grid_, WM_SETREDRAW, TRUE, 0); }
+    RedrawOnce(const RedrawOnce&) = delete;
+    RedrawOnce& operator=(const RedrawOnce&) = delete;
+
+private:
+    HWND grid_;
+};
+
 // ---- The handlers that the main window calls -----------------------------------
 
 void onMainWindowCreated(HWND grid) {
@@ -131,6 +144,7 @@ void onMainWindowCreated(HWND grid) {
 #endif
         setGridHeadings(grid);
         GridWindowSink sink(grid);
+        const RedrawOnce once(grid);
         loadAndFill(sink, true);
     });
 }
@@ -138,6 +152,7 @@ void onMainWindowCreated(HWND grid) {
 void onRefreshClicked(HWND grid) {
     guarded([grid] {
         GridWindowSink sink(grid);
+        const RedrawOnce once(grid);
         loadAndFill(sink, false);
     });
 }

@@ -75,8 +75,8 @@ LRESULT onSetCellText(GridInfo& g, int row, int column, const char* text) {
             return FALSE;
         }
         notifyNameChange(g, row, column, before);
+        repaintCellNow(g, row, column);  // the same text draws the same pixels
     }
-    repaintCellNow(g, row, column);
     return TRUE;
 }
 
@@ -128,9 +128,16 @@ LRESULT onSetColumnWidth(GridInfo& g, int column, int width) {
     // A hidden grid shows nothing; showing it paints it whole.
     if (IsWindowVisible(g.hwnd)) {
         InvalidateRect(g.hwnd, nullptr, FALSE);
-        UpdateWindow(g.hwnd);
+        if (!g.redrawOff) UpdateWindow(g.hwnd);
     }
     return TRUE;
+}
+
+// Off, writes only invalidate what they change; on again, that is painted
+// at once, in one paint: a refresh of 64 cells draws once.
+void onSetRedraw(GridInfo& g, bool on) {
+    g.redrawOff = !on;
+    if (on && IsWindowVisible(g.hwnd)) UpdateWindow(g.hwnd);
 }
 
 LRESULT onGetCellText(const GridInfo& g, int row, int column, std::string* out) {
@@ -433,6 +440,7 @@ LRESULT CALLBACK gridWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_GETTEXT: return onGetText(*g, wParam, reinterpret_cast<wchar_t*>(lParam));
         case WM_SETTEXT: return FALSE;  // the content comes only through the cells
         case WM_SETFONT: return 0;      // the cells always use the message font
+        case WM_SETREDRAW: onSetRedraw(*g, wParam != 0); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(g->fonts.text);
         case GRIDM_SETCELLTEXT:
             if (!isOwnCall(*g, msg, wParam, lParam)) return FALSE;

@@ -41,6 +41,12 @@
 // stored back (as code page 936) when the editor loses the focus. Enter and
 // Esc are left to the main window's message loop.
 //
+// WM_SETREDRAW FALSE: from then on a write, a mark or a column width only
+// invalidates what it changes; WM_SETREDRAW TRUE paints all of that at once,
+// in one paint, so that a fill of 64 cells draws once. Another program
+// cannot send it (shell/message_guard.h). Without it each write is on the
+// window when it returns.
+//
 // WM_GETTEXT / WM_GETTEXTLENGTH give the whole table as UTF-16: the 23 cells
 // of a row separated by tabs, rows separated by CRLF, no CRLF after row 3;
 // the cells as they are, unquoted: this is the window's text, not a file.

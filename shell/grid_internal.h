@@ -181,6 +181,7 @@ struct GridInfo {
     std::array<std::array<std::string, kColumns>, kRows> texts;
     std::array<std::array<std::string, kColumns>, kRows> notes;
     std::array<std::array<GridMark, kColumns>, kRows> marks{};  // GRID_MARK_NONE
+    bool redrawOff = false;                                     // WM_SETREDRAW FALSE: writes only invalidate
     GridGeometry geo;
     GridFonts fonts;
     // The focus cell and the selection.

@@ -244,6 +244,10 @@ void repaintCellNow(GridInfo& g, int row, int column) {
     RECT client = clientRect(g);
     RECT area;
     if (!IntersectRect(&area, &cell, &client)) return;
+    if (g.redrawOff) {
+        InvalidateRect(g.hwnd, &area, FALSE);  // painted once, when redraw is on again
+        return;
+    }
     // The in-place editor is a child that paints itself: clip it out.
     const WindowDc dc(g.hwnd, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
     if (!dc) {

@@ -259,22 +259,47 @@ TEST_F(GridTest, AWriteIsOnTheWindowWhenItReturns) {
         SCOPED_TRACE(c.what);
         ValidateRect(grid, nullptr);  // a write that only invalidates shows nothing new
         ASSERT_TRUE(gridSetCellText(grid, c.row, c.column, c.text));
-        const std::vector<COLORREF> now = onWindow(grid);
-        const Snapshot printed(grid);
-        ASSERT_EQ(now.size(), static_cast<size_t>(printed.width()) * static_cast<size_t>(printed.height()));
-        int differing = 0;
-        std::string first;
-        for (int y = 0; y < printed.height(); ++y) {
-            for (int x = 0; x < printed.width(); ++x) {
-                COLORREF shown = now[static_cast<size_t>(y) * static_cast<size_t>(printed.width()) + x];
-                if (shown == printed.at(x, y)) continue;
-                if (differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y) + ": " + hex(shown) + " on the window, " +
-                            hex(printed.at(x, y)) + " printed";
-            }
-        }
-        EXPECT_EQ(differing, 0) << "first at " << first;
+        EXPECT_EQ(differenceFromPrinted(grid), "");
     }
+}
+
+// With redraw off, a fill of every cell only invalidates; redraw on again
+// paints it in one paint, before the message returns, and the window then
+// shows what a whole paint gives.
+int gPaints = 0;
+HWND gPainted = nullptr;
+LRESULT CALLBACK countSentPaints(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->hwnd == gPainted && sent->message == WM_PAINT) ++gPaints;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+LRESULT CALLBACK countQueuedPaints(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* taken = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && taken->hwnd == gPainted && taken->message == WM_PAINT) ++gPaints;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(GridTest, WithRedrawOffAFillPaintsOnce) {
+    setSpacerWidths();
+    pumpMessages();
+    gPainted = grid;
+    gPaints = 0;
+    const HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, countSentPaints, nullptr, GetCurrentThreadId());
+    const HHOOK queued = SetWindowsHookExW(WH_GETMESSAGE, countQueuedPaints, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(sent && queued);
+    SendMessageW(grid, WM_SETREDRAW, FALSE, 0);
+    for (int row = 0; row < kGridRows; ++row)
+        for (int column = 0; column < kGridColumns; ++column)
+            gridSetCellText(grid, row, column, std::to_string(row * 100 + column).c_str());
+    EXPECT_EQ(gPaints, 0) << "a write with redraw off paints nothing";
+    EXPECT_NE(differenceFromPrinted(grid), "") << "nor draws into the window";
+    SendMessageW(grid, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(gPaints, 1) << "redraw on paints once, at once";
+    EXPECT_EQ(differenceFromPrinted(grid), "");
+    pumpMessages();
+    EXPECT_EQ(gPaints, 1) << "and nothing is left to paint";
+    UnhookWindowsHookEx(sent);
+    UnhookWindowsHookEx(queued);
 }
 
 TEST_F(GridTest, DrawsCellsHeadersLinesSelectionAndFocus) {

@@ -228,3 +228,21 @@ inline std::vector<COLORREF> onWindow(HWND hwnd) {
     ReleaseDC(hwnd, window);
     return out;
 }
+
+// Where the window's pixels differ from the grid printed whole: "" where
+// they do not, else the first that differs.
+inline std::string differenceFromPrinted(HWND grid) {
+    const std::vector<COLORREF> now = onWindow(grid);
+    const Snapshot printed(grid);
+    if (now.size() != static_cast<size_t>(printed.width()) * static_cast<size_t>(printed.height()))
+        return "the window and the print differ in size";
+    for (int y = 0; y < printed.height(); ++y) {
+        for (int x = 0; x < printed.width(); ++x) {
+            const COLORREF shown = now[static_cast<size_t>(y) * static_cast<size_t>(printed.width()) + x];
+            if (shown != printed.at(x, y))
+                return std::to_string(x) + "," + std::to_string(y) + ": " + hex(shown) + " on the window, " +
+                       hex(printed.at(x, y)) + " printed";
+        }
+    }
+    return "";
+}
