@@ -24,21 +24,6 @@
 
 namespace {
 
-constexpr int kLastColumn = kGridColumns - 1;
-
-// Code-page-936 bytes.
-const char kYangLao[] = "\xD1\xF8\xC0\xCF";                         // 养老
-const char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保险
-
-std::string describe(const RECT& r) {
-    return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " + std::to_string(r.top) +
-           ".." + std::to_string(r.bottom);
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 std::wstring clipboardText() {
     std::wstring text;
     if (!OpenClipboard(nullptr)) return L"<clipboard not opened>";

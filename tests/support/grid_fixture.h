@@ -23,6 +23,22 @@ inline constexpr int kWidth = 1133;
 inline constexpr int kHeight = 125;
 inline constexpr int kRowHeight = 30;
 
+inline constexpr int kLastColumn = kGridColumns - 1;
+
+// Code-page-936 bytes.
+inline constexpr char kYangLao[] = "\xD1\xF8\xC0\xCF";                         // 养老
+inline constexpr char kYangLaoBaoXian[] = "\xD1\xF8\xC0\xCF\xB1\xA3\xCF\xD5";  // 养老保险
+
+// A block of cells as a test names it: "cols 1..3, rows 2..2".
+inline std::string describe(const RECT& r) {
+    return "cols " + std::to_string(r.left) + ".." + std::to_string(r.right) + ", rows " + std::to_string(r.top) +
+           ".." + std::to_string(r.bottom);
+}
+
+inline bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 inline LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
