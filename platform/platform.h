@@ -50,12 +50,8 @@
 #include "seam/profile_seam.h"
 
 std::string readProfileNative(const char* section, const char* key, const char* path);
-// The same rules on a file's bytes already read; the second form decodes them
-// as `encoding` says, whatever mark they start with (ProfileEncoding::utf8
-// reads a file without a mark as UTF-8; a mark that `encoding` names is
-// skipped).
+// The same rules on a file's bytes already read.
 std::string readProfileBytes(const char* section, const char* key, std::string bytes);
-std::string readProfileBytes(const char* section, const char* key, const std::string& bytes, ProfileEncoding encoding);
 #ifdef _WIN32
 std::string readProfileWin32(const char* section, const char* key, const char* path);
 #endif

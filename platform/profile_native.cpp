@@ -198,11 +198,6 @@ struct AskedNames {
     }
 };
 
-std::string lookUpDecoded(const AskedNames& names, const std::string& bytes, ProfileEncoding encoding) {
-    const std::string text = cleanFile(bytes, encoding);
-    return *lookUp(text, names.sectionView(), names.keyView(), false);
-}
-
 }  // namespace
 
 std::string readProfileBytes(const char* section, const char* key, std::string bytes) {
@@ -213,7 +208,8 @@ std::string readProfileBytes(const char* section, const char* key, std::string b
             if (std::optional<std::string> value = lookUp(bytes, names.sectionView(), names.keyView(), true))
                 return std::move(*value);
         }
-        return lookUpDecoded(names, bytes, byteOrderMark(bytes));
+        const std::string text = cleanFile(bytes, byteOrderMark(bytes));
+        return *lookUp(text, names.sectionView(), names.keyView(), false);
     } catch (...) {
         return {};  // out of memory for a huge file: treated as unreadable
     }
@@ -226,15 +222,6 @@ std::string profile_text::readProfileCleanText(const char* section, const char* 
         return *lookUp(text, names.sectionView(), names.keyView(), false);
     } catch (...) {
         return {};
-    }
-}
-
-std::string readProfileBytes(const char* section, const char* key, const std::string& bytes, ProfileEncoding encoding) {
-    if (!section || !key) return {};
-    try {
-        return lookUpDecoded({cleanName(section), cleanName(key)}, bytes, encoding);
-    } catch (...) {
-        return {};  // out of memory for a huge file: treated as unreadable
     }
 }
 
