@@ -7,9 +7,9 @@
 //   siblingSection(<一档基数 …>)      -> "一档费率"
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 
 #include "calc/calc.h"
 

@@ -13,8 +13,8 @@
 
 #include <bitset>
 #include <cstddef>
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "calc/calc.h"

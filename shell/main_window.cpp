@@ -391,18 +391,20 @@ void onActivate(MainWindow& w, UINT state) {
     }
 }
 
+LRESULT onNcCreate(HWND hwnd, CREATESTRUCTW* cs) {
+    MainWindow* w = new (std::nothrow) MainWindow;
+    if (!w) return FALSE;
+    w->hwnd = hwnd;
+    w->handlers = *static_cast<const MainWindowHandlers*>(cs->lpCreateParams);
+    SetWindowLongPtrW(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(w));
+    return DefWindowProcW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
+}
+
 LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (isForeignLifeMessage(message)) return message == WM_NCCREATE ? TRUE : 0;
     // The handlers are taken once, at the window's own creation.
-    if (message == WM_NCCREATE && !stateOf(hwnd)) {
-        MainWindow* w = new (std::nothrow) MainWindow;
-        if (!w) return FALSE;
-        w->hwnd = hwnd;
-        w->handlers = *static_cast<const MainWindowHandlers*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(w));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCCREATE) return TRUE;  // its CREATESTRUCT is no one's that the system made
+    if (message == WM_NCCREATE)
+        return stateOf(hwnd) ? TRUE : onNcCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
     MainWindow* w = stateOf(hwnd);
     if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
