@@ -22,6 +22,16 @@ class Faults(RunDirectoryTest):
         self.t.probe("refresh", 1)
         self.assertEqual(self.t.text(), expected)
 
+    def refresh_shows_nothing_in_time(self, what):
+        """A refresh shows the empty table within 10 s; the marks that the
+        window then shows."""
+        started = time.monotonic()
+        self.refresh_shows(ZERO_TABLE)
+        took = time.monotonic() - started
+        print("\n%s: the refresh took %.1f s" % (what, took), file=sys.stderr)
+        self.assertLess(took, 10 * SCALE)
+        return Notes.marks(self, self.t)
+
     def close_with_ini(self, content):
         """Closes the program and checks that it left Tarvesk.ini as `content`."""
         self.t.probe("key", "esc")
@@ -111,12 +121,7 @@ class Faults(RunDirectoryTest):
         for what, make in cases:
             with self.subTest(what):
                 make()
-                started = time.monotonic()
-                self.refresh_shows(ZERO_TABLE)
-                took = time.monotonic() - started
-                print("\n%s: the refresh took %.1f s" % (what, took), file=sys.stderr)
-                self.assertLess(took, 10 * SCALE)
-                marks = Notes.marks(self, self.t)
+                marks = self.refresh_shows_nothing_in_time(what)
                 self.assertEqual(len(marks), 32, "every figure that the file gives")
                 self.assertTrue(figures is None or marks == figures)
                 figures = marks
@@ -162,12 +167,7 @@ class Faults(RunDirectoryTest):
                            ("a link to /dev/zero", linked)]:
             with self.subTest(what):
                 make()
-                started = time.monotonic()
-                self.refresh_shows(ZERO_TABLE)
-                took = time.monotonic() - started
-                print("\n%s: the refresh took %.1f s" % (what, took), file=sys.stderr)
-                self.assertLess(took, 10 * SCALE)
-                self.assertEqual(len(Notes.marks(self, self.t)), 32, "every figure that the file gives")
+                self.assertEqual(len(self.refresh_shows_nothing_in_time(what)), 32, "every figure that the file gives")
                 self.t.probe("hover", 2, 1)
                 self.assertEqual(self.t.tip(note), note)
                 self.t.probe("hover", 0, 0)
